@@ -1,0 +1,36 @@
+// The state of one run, owned by the entry and passed to every phase.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/path_buffer.h"
+#include "base/text_file.h"
+#include "platform/platform.h"
+
+// Size of the game-ID list buffer, terminator included.
+constexpr size_t kGameIdListCapacity = 1024;
+
+struct RunContext {
+  PathBuffer log_path;
+  PathBuffer settings_path;
+
+  // Value of the settings key, cut to what the buffer holds.
+  char16_t game_id_list[kGameIdListCapacity] = {};
+
+  TextFile run_log;
+
+  platform::RandomSource* random_source = nullptr;
+  uint64_t random_value = 0;
+
+  PathBuffer steam_root;
+
+  TextFile library_file;
+  PathBuffer library_file_path;
+
+  int32_t next_entry_number = 1;
+
+  // Drive roots of the scan, as the system gives them: each root ended by
+  // a NUL, an empty root at the end. Released in the release phase.
+  std::vector<char16_t> drive_roots;
+};

@@ -1,0 +1,27 @@
+# Native build of the logic against the in-memory machine, with the unit
+# tests, under AddressSanitizer and UndefinedBehaviorSanitizer.
+option(QUORVEL_SANITIZE "Build the host tests with ASan and UBSan" ON)
+if(QUORVEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_library(quorvel_core STATIC ${QUORVEL_CORE_SOURCES})
+target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+find_package(GTest REQUIRED)
+
+file(GLOB QUORVEL_FAKE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
+add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
+target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
+
+file(GLOB QUORVEL_TEST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})
+target_link_libraries(quorvel_tests PRIVATE quorvel_core quorvel_fake
+                      GTest::gtest GTest::gtest_main)
+
+include(GoogleTest)
+gtest_discover_tests(quorvel_tests DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,120 @@
+// An in-memory Windows-like machine behind the operations of
+// platform/platform.h, for the unit tests: drive letters, names matched
+// without regard to case, attributes, directory links that existence
+// tests do not follow, listing in NTFS order, and injectable faults.
+// There is one machine per test process; Reset() empties it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fake {
+
+enum class NodeKind { kFile, kDirectory, kDirectoryLink, kFileLink };
+
+struct StartedProcess {
+  std::u16string application;  // empty when none was given
+  std::u16string command_line;
+  uint16_t show_window = 0;
+  bool waited = false;
+  bool closed = false;
+};
+
+// Empties the machine: no drives, no faults, no processes; executable at
+// C:\Cafe\Quorvel.exe, time 08:05:09, one command-line piece, system
+// program folder C:\Windows\system32, random draws 1, 2, 3, ...
+void Reset();
+
+// --- Building the machine -------------------------------------------------
+
+// Adds drive `letter` (upper case) with an empty root folder.
+void AddDrive(char16_t letter);
+
+// Creates the folder and any missing parents; false on a bad path.
+bool AddDirectory(std::u16string_view path, uint32_t attributes = 0);
+
+// Creates or replaces a file with `bytes`, creating missing parents.
+bool AddFile(std::u16string_view path, std::string_view bytes,
+             uint32_t attributes = 0);
+
+// Creates a directory link at `path` to the absolute `target`, which need
+// not exist; missing parents are created.
+bool AddDirectoryLink(std::u16string_view path, std::u16string_view target);
+
+// --- Reading it back ------------------------------------------------------
+
+// What is at `path` itself (a link is not followed), or nothing.
+std::optional<NodeKind> KindOf(std::u16string_view path);
+
+// Content of the file at `path`, following links on the way.
+std::optional<std::string> ReadFile(std::u16string_view path);
+
+std::optional<uint32_t> AttributesOf(std::u16string_view path);
+
+// Target of the link at `path`, or empty.
+std::u16string LinkTarget(std::u16string_view path);
+
+// Names inside the folder at `path`, in listing order, without "." and "..".
+std::vector<std::u16string> ListNames(std::u16string_view path);
+
+// Every entry of every drive, one line each in listing order, depth
+// first, links not entered: "D:\mystream\Game [dir]", "... [file 12]"
+// (size in bytes), "... [link -> E:\target]".
+std::vector<std::string> DumpTree();
+
+// --- Faults ---------------------------------------------------------------
+
+// Drive present in the list, but every access to it fails.
+void SetMediaPresent(char16_t letter, bool present);
+
+// Link creation fails as without the right to create symbolic links.
+void DenyLinkCreation(bool deny);
+
+// Link creation reports success and creates nothing.
+void LinksCreateNothing(bool create_nothing);
+
+// The folder exists but cannot be listed.
+void MakeUnlistable(std::u16string_view path);
+
+// A file cannot be created or opened for writing at `path`.
+void MakeUncreatable(std::u16string_view path);
+
+// Folder creation fails at `path`.
+void MakeUncreatableDirectory(std::u16string_view path);
+
+// Drive `letter` is attached between the size query and the fetch of the
+// drive list, `times` times in a row.
+void AttachDriveDuringFetch(char16_t letter, int times = 1);
+
+// --- Everything else the platform gives -----------------------------------
+
+void SetExecutablePath(std::u16string_view path);
+void SetLocalTime(int hour, int minute, int second);
+void SetCommandLineArgumentCount(int count);
+void SetSystemProgramFolder(std::u16string_view path);
+
+// Each draw gives the next value as 8 little-endian bytes; after the last
+// one the draws go on with the last value + 1, + 2, ...
+void SetRandomValues(std::vector<uint64_t> values);
+void FailRandomSourceOpen(bool fail);
+void FailRandomDraws(bool fail);
+// True while the random source is open.
+bool RandomSourceOpen();
+
+// Process starts fail (whatever the command line).
+void FailProcessStarts(bool fail);
+const std::vector<StartedProcess>& StartedProcesses();
+
+// Calls of each platform operation since Reset(), by name
+// ("FindFirst", "FindNext", "PathExists", "CopyFileTo", ...).
+const std::map<std::string, uint64_t>& OperationCounts();
+uint64_t TotalOperations();
+
+// True while a file opened for writing is still open (not closed).
+bool AnyFileOpen();
+
+}  // namespace fake
