@@ -13,6 +13,7 @@ struct FormatArg {
   enum Kind { kText, kSigned, kUnsigned };
   FormatArg(std::u16string_view text) : kind(kText), text(text) {}
   FormatArg(const char16_t* text) : kind(kText), text(text) {}
+  FormatArg(const std::u16string& text) : kind(kText), text(text) {}
   FormatArg(int32_t value) : kind(kSigned), signed_value(value) {}
   FormatArg(uint64_t value) : kind(kUnsigned), unsigned_value(value) {}
 

@@ -1,0 +1,80 @@
+#include "app/run.h"
+
+#include "app/run_log.h"
+#include "app/settings.h"
+#include "launch/fixed_path.h"
+#include "launch/launch_steam.h"
+#include "library/library_file.h"
+#include "library/random_id.h"
+#include "library/reset.h"
+#include "library/scan.h"
+#include "steam/steam_root.h"
+
+namespace {
+
+constexpr char16_t kLogFileName[] = u"Quorvel.log";
+constexpr char16_t kSettingsFileName[] = u"steam_config.ini";
+
+// How the phases before the launch ended.
+enum class RunEnd { kLaunch, kExitSuccess, kExitFailure };
+
+// The log and the settings live next to the executable.
+bool FormRunPaths(RunContext* ctx) {
+  PathBuffer folder;
+  if (!platform::GetExecutablePath(&folder))
+    return false;
+  folder.RemoveLastComponent();
+  ctx->log_path = folder;
+  ctx->settings_path = folder;
+  return ctx->log_path.Join(kLogFileName) &&
+         ctx->settings_path.Join(kSettingsFileName);
+}
+
+// The phases up to the fixed Steam path, stopping at the first that ends
+// the run.
+RunEnd RunPhases(RunContext* ctx) {
+  if (!FormRunPaths(ctx))
+    return RunEnd::kExitFailure;
+  LoadSettings(ctx);
+  OpenRunLog(ctx);
+  OpenRandomSource(ctx);
+  if (!FindSteamRoot(ctx)) {
+    LogLine(ctx, kLogNoSteamRoot, {});
+    return RunEnd::kExitFailure;
+  }
+  ResetSteamRoot(ctx);
+  BeginLibraryFile(ctx);
+  if (!ScanGameFolders(ctx)) {
+    SealLibraryFile(ctx);
+    return RunEnd::kExitFailure;
+  }
+  FinishLibraryFile(ctx);
+  // The client cannot be reached without the fixed path: that is a
+  // failure, not a run that succeeded.
+  if (!EnsureFixedSteamPath(ctx))
+    return RunEnd::kExitFailure;
+  return RunEnd::kLaunch;
+}
+
+// Frees what the run still holds. On an early end this stands for the
+// process exit, which would close the same things.
+void ReleaseRun(RunContext* ctx) {
+  ctx->drive_roots.clear();
+  ctx->drive_roots.shrink_to_fit();
+  CloseRandomSource(ctx);
+  CloseRunLog(ctx);
+  CloseTextFile(&ctx->library_file);
+}
+
+}  // namespace
+
+int RunQuorvel() {
+  RunContext ctx;
+  RunEnd end = RunPhases(&ctx);
+  ReleaseRun(&ctx);
+  if (end == RunEnd::kExitFailure)
+    return kExitFailure;
+  if (end == RunEnd::kLaunch)
+    LaunchSteam(&ctx);
+  return kExitSuccess;
+}

@@ -1,0 +1,22 @@
+#include "app/settings.h"
+
+#include "base/text_file.h"
+
+// An operator's edits must survive: only a path with nothing at it gets
+// the default text.
+static void CreateDefaultSettings(const PathBuffer& path) {
+  TextFile file;
+  if (!OpenTextFile(path.c_str(), TextEncoding::kUtf16Le, &file))
+    return;
+  WriteText(&file, kDefaultSettingsText);
+  CloseTextFile(&file);
+}
+
+void LoadSettings(RunContext* ctx) {
+  if (!platform::PathExists(ctx->settings_path.c_str()))
+    CreateDefaultSettings(ctx->settings_path);
+  platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
+                              ctx->game_id_list, kGameIdListCapacity,
+                              ctx->settings_path.c_str());
+  ctx->game_id_list[kGameIdListCapacity - 1] = 0;
+}

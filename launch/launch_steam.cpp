@@ -1,0 +1,48 @@
+#include "launch/launch_steam.h"
+
+#include <string>
+
+#include "base/format.h"
+#include "steam/steam_layout.h"
+
+namespace {
+
+// The registry tool is named by its full path in the system folder: left
+// to the search order, a reg.exe next to this program or in the current
+// folder would run instead.
+bool FormRegistryToolPath(PathBuffer* out) {
+  return platform::GetSystemProgramFolder(out) && out->Join(kRegistryToolName);
+}
+
+void ImportRegistryPatch(RunContext* ctx,
+                         const platform::StartupRecord& startup) {
+  PathBuffer tool;
+  if (!FormRegistryToolPath(&tool))
+    return;
+  const FormatArg args[] = {ctx->steam_root.view()};
+  std::u16string command = FormatText(kRegistryImportCommand, args);
+  platform::Process* process =
+      platform::StartProcess(tool.c_str(), command.c_str(), startup);
+  if (!process)
+    return;
+  platform::WaitForProcess(process);
+  platform::CloseProcess(process);
+}
+
+void StartClient(const platform::StartupRecord& startup) {
+  platform::Process* process =
+      platform::StartProcess(nullptr, kClientCommand, startup);
+  if (process)
+    platform::CloseProcess(process);
+}
+
+}  // namespace
+
+void LaunchSteam(RunContext* ctx) {
+  if (platform::CountCommandLineArguments() >= 2)
+    return;
+  platform::StartupRecord startup{platform::kShowHidden};
+  ImportRegistryPatch(ctx, startup);
+  startup.show_window = platform::kShowNormal;
+  StartClient(startup);
+}

@@ -1,0 +1,103 @@
+#include "library/scan.h"
+
+#include <string>
+
+#include "app/run_log.h"
+#include "library/game_id.h"
+#include "library/library_file.h"
+#include "base/text_compare.h"
+#include "library/mapping.h"
+#include "steam/drive_roots.h"
+#include "steam/steam_layout.h"
+#include "steam/steam_root.h"
+
+namespace {
+
+bool IsDotEntry(std::u16string_view name) {
+  return name == u"." || name == u"..";
+}
+
+// Drive root + "mystream\" + name + "\steamApps\": the Steam-root test
+// and the manifest search both start from it.
+bool FormCandidatePath(std::u16string_view drive_root, std::u16string_view name,
+                       PathBuffer* out) {
+  return FormStoreFolder(drive_root, out) && out->Append(u"\\") &&
+         out->Append(name) && out->Append(u"\\") &&
+         out->Append(kSteamAppsSearchName) && out->Append(u"\\");
+}
+
+// Name of the first *.acf in the candidate folder; false when there is
+// none or the folder cannot be searched. Further manifests are ignored.
+bool FindFirstManifest(const PathBuffer& candidate, std::u16string* name) {
+  PathBuffer pattern = candidate;
+  if (!pattern.Join(kManifestPattern))
+    return false;
+  platform::DirectoryEntry entry;
+  platform::Listing* listing = platform::FindFirst(pattern.c_str(), &entry);
+  if (!listing)
+    return false;
+  *name = entry.name;
+  platform::FindClose(listing);
+  return true;
+}
+
+void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
+                     std::u16string_view name) {
+  PathBuffer candidate;
+  if (!FormCandidatePath(drive_root, name, &candidate))
+    return;
+  // Passes over the Steam root and, on its drive, every folder whose name
+  // begins with the Steam root's own name.
+  if (StartsWithIgnoreCase(candidate.view(), ctx->steam_root.view()))
+    return;
+  PathBuffer game_folder = candidate;
+  game_folder.RemoveLastComponent();  // the empty name after "steamApps\"
+  game_folder.RemoveLastComponent();  // "steamApps"
+  std::u16string manifest;
+  if (!FindFirstManifest(candidate, &manifest)) {
+    LogLine(ctx, kLogNotSteamGame, {game_folder.view()});
+    return;
+  }
+  std::u16string id = ReadGameId(manifest);
+  if (!IsListedGameId(ctx->game_id_list, id)) {
+    MapGame(ctx, game_folder.view(), manifest);
+    return;
+  }
+  AppendLibraryEntry(ctx, ctx->next_entry_number, game_folder.view(), name);
+  ++ctx->next_entry_number;
+  LogLine(ctx, kLogListedGame, {id, game_folder.view()});
+}
+
+// False when the store folder exists and cannot be listed.
+bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
+  PathBuffer store;
+  if (!FormStoreFolder(drive_root, &store) ||
+      !platform::PathExists(store.c_str()))
+    return true;
+  PathBuffer pattern = store;
+  if (!pattern.Join(kEverythingPattern))
+    return false;
+  platform::DirectoryEntry entry;
+  platform::Listing* listing = platform::FindFirst(pattern.c_str(), &entry);
+  if (!listing)
+    return false;
+  do {
+    bool folder = entry.attributes & platform::kAttributeDirectory;
+    if (folder && !IsDotEntry(entry.name))
+      VisitGameFolder(ctx, drive_root, entry.name);
+  } while (platform::FindNext(listing, &entry));
+  platform::FindClose(listing);
+  return true;
+}
+
+}  // namespace
+
+bool ScanGameFolders(RunContext* ctx) {
+  ctx->next_entry_number = 1;
+  FetchDriveRoots(&ctx->drive_roots);
+  for (std::u16string_view drive_root : DriveRootsOf(ctx->drive_roots)) {
+    if (!ScanStoreFolder(ctx, drive_root))
+      return false;
+  }
+  return true;
+}

@@ -1,0 +1,22 @@
+// Deleting by wildcard as the shell's silent delete does, but with our
+// own walk: a link is removed as itself and its target is never entered,
+// which no shell implementation promises.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// Deletes every entry of `folder` whose name matches `name_pattern`
+// ("*.*", "*.acf"), and every matching entry in its subfolders at any
+// depth; folders go with their content. Links are removed, never
+// followed, also while looking through subfolders. Read-only, hidden and
+// system entries go like any other. Whatever cannot be deleted stays.
+void DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern);
+
+// Deletes one entry of the given attributes: a link as itself, a folder
+// depth first with everything in it, a file. False when it is still there.
+bool DeleteEntry(std::u16string_view path, uint32_t attributes);
+
+}  // namespace platform
