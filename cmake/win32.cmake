@@ -1,0 +1,57 @@
+# Quorvel.exe: a 32-bit GUI-subsystem program for Vista and later, with
+# its runtime linked in, ASLR and DEP on, and its icon, version record
+# and manifest embedded.
+enable_language(RC)
+
+add_executable(Quorvel WIN32
+  ${CMAKE_SOURCE_DIR}/app/main.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32.cpp
+  ${QUORVEL_CORE_SOURCES}
+  ${CMAKE_SOURCE_DIR}/resources/quorvel.rc)
+
+target_include_directories(Quorvel PRIVATE
+  ${CMAKE_SOURCE_DIR}
+  ${CMAKE_SOURCE_DIR}/resources)
+
+target_compile_definitions(Quorvel PRIVATE
+  _WIN32_WINNT=0x0600
+  WINVER=0x0600
+  UNICODE
+  _UNICODE
+  __USE_MINGW_ANSI_STDIO=0)
+
+target_compile_options(Quorvel PRIVATE
+  $<$<COMPILE_LANGUAGE:C,CXX>:-municode>)
+
+# --dynamicbase alone leaves an i686 image without relocations, which the
+# loader cannot move; --enable-reloc-section keeps them.
+target_link_options(Quorvel PRIVATE
+  -municode
+  -mwindows
+  -static
+  LINKER:--dynamicbase,--nxcompat,--enable-reloc-section
+  LINKER:--major-subsystem-version,6,--minor-subsystem-version,0
+  LINKER:--major-os-version,6,--minor-os-version,0)
+
+target_link_libraries(Quorvel PRIVATE shell32)
+
+set_target_properties(Quorvel PROPERTIES
+  OUTPUT_NAME Quorvel
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME executable_format
+    COMMAND Python3::Interpreter
+            ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py
+            $<TARGET_FILE:Quorvel>)
+  # Damages copies of the image to show that each check can fail.
+  add_test(NAME executable_format_catches_faults
+    COMMAND Python3::Interpreter
+            ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py --self-test
+            $<TARGET_FILE:Quorvel>)
+else()
+  message(WARNING "python3 not found: the executable_format test is not registered")
+endif()
+
+include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
