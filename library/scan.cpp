@@ -26,12 +26,9 @@ bool FormCandidatePath(std::u16string_view drive_root, std::u16string_view name,
          out->Append(kSteamAppsSearchName) && out->Append(u"\\");
 }
 
-// Name of the first *.acf in the candidate folder; false when there is
+// Name of the first match of the manifest pattern; false when there is
 // none or the folder cannot be searched. Further manifests are ignored.
-bool FindFirstManifest(const PathBuffer& candidate, std::u16string* name) {
-  PathBuffer pattern = candidate;
-  if (!pattern.Join(kManifestPattern))
-    return false;
+bool FindFirstManifest(const PathBuffer& pattern, std::u16string* name) {
   platform::DirectoryEntry entry;
   platform::Listing* listing = platform::FindFirst(pattern.c_str(), &entry);
   if (!listing)
@@ -46,6 +43,9 @@ void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
   PathBuffer candidate;
   if (!FormCandidatePath(drive_root, name, &candidate))
     return;
+  PathBuffer pattern = candidate;
+  if (!pattern.Join(kManifestPattern))
+    return;
   // Passes over the Steam root and, on its drive, every folder whose name
   // begins with the Steam root's own name.
   if (StartsWithIgnoreCase(candidate.view(), ctx->steam_root.view()))
@@ -54,7 +54,7 @@ void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
   game_folder.RemoveLastComponent();  // the empty name after "steamApps\"
   game_folder.RemoveLastComponent();  // "steamApps"
   std::u16string manifest;
-  if (!FindFirstManifest(candidate, &manifest)) {
+  if (!FindFirstManifest(pattern, &manifest)) {
     LogLine(ctx, kLogNotSteamGame, {game_folder.view()});
     return;
   }

@@ -1,0 +1,132 @@
+#include "tests/fake/cafe.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "tests/fake/fake_machine.h"
+
+namespace fake {
+
+void ResetCafe() {
+  Reset();
+  AddDrive(u'C');
+  AddDirectory(u"C:\\Cafe");
+  AddFile(kExecutablePath, "MZ");
+  SetExecutablePath(kExecutablePath);
+}
+
+std::u16string AddSteamRoot(std::u16string_view drive) {
+  std::u16string root = std::u16string(drive) + u"\\mystream\\Steam平台";
+  AddDirectory(root + u"\\steamapps\\common");
+  AddDirectory(root + u"\\config");
+  AddFile(root + u"\\gamepatch\\reg.cfg", "REGEDIT4\r\n");
+  AddFile(root + u"\\steam.exe", "MZ");
+  return root;
+}
+
+std::u16string AddGame(std::u16string_view drive, std::u16string_view folder,
+                       std::u16string_view manifest,
+                       std::u16string_view game_directory) {
+  std::u16string game = std::u16string(drive) + u"\\mystream\\" +
+                        std::u16string(folder);
+  AddDirectory(game + u"\\steamapps");
+  if (!manifest.empty())
+    AddFile(game + u"\\steamapps\\" + std::u16string(manifest),
+            "\"AppState\" " + Utf8(folder));
+  if (!game_directory.empty())
+    AddFile(game + u"\\steamapps\\common\\" + std::u16string(game_directory) +
+                u"\\game.exe",
+            "game " + Utf8(game_directory));
+  return game;
+}
+
+void WriteSettings(std::u16string_view text) {
+  AddFile(kSettingsPath, "\xFF\xFE" + Utf16Le(text));
+}
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string out;
+  for (char16_t unit : text) {
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+  }
+  return out;
+}
+
+std::u16string FromUtf16Le(std::string_view bytes) {
+  std::u16string out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    out.push_back(static_cast<char16_t>(
+        static_cast<unsigned char>(bytes[i]) |
+        (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  }
+  return out;
+}
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
+        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// "HH:MM:SS\t" at the start of a line, hours below 24 and the rest
+// below 60.
+static bool StartsWithTime(std::u16string_view line) {
+  if (line.size() < 9 || line[2] != u':' || line[5] != u':' || line[8] != u'\t')
+    return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (!IsDigit(line[i]))
+      return false;
+  }
+  int hours = (line[0] - u'0') * 10 + (line[1] - u'0');
+  return hours < 24 && line[3] < u'6' && line[6] < u'6';
+}
+
+std::vector<std::u16string> LogLines() {
+  std::vector<std::u16string> lines;
+  std::optional<std::string> bytes = ReadFile(kLogPath);
+  if (!bytes || bytes->compare(0, 2, "\xFF\xFE") != 0)
+    return lines;
+  std::u16string text = FromUtf16Le(bytes->substr(2));
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u'\n', start);
+    end = end == std::u16string::npos ? text.size() : end + 1;
+    std::u16string line = text.substr(start, end - start);
+    if (StartsWithTime(line))
+      line.replace(0, 8, u"TT:TT:TT");
+    lines.push_back(line);
+    start = end;
+  }
+  return lines;
+}
+
+bool LogIsEmpty() {
+  std::optional<std::string> bytes = ReadFile(kLogPath);
+  return bytes && *bytes == "\xFF\xFE";
+}
+
+}  // namespace fake

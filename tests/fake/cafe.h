@@ -1,0 +1,49 @@
+// Building blocks for café machines in the in-memory tests, and readers
+// for what a run leaves behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fake {
+
+// Where the tests put the executable and its two files.
+constexpr char16_t kExecutablePath[] = u"C:\\Cafe\\Quorvel.exe";
+constexpr char16_t kLogPath[] = u"C:\\Cafe\\Quorvel.log";
+constexpr char16_t kSettingsPath[] = u"C:\\Cafe\\steam_config.ini";
+
+// A fresh machine with drive C: holding C:\Cafe and the executable.
+void ResetCafe();
+
+// `drive` + "\mystream\Steam平台" with steamapps\common, config, gamepatch
+// and steam.exe; returns the Steam root's path.
+std::u16string AddSteamRoot(std::u16string_view drive);
+
+// A game folder `drive`\mystream\`folder` with the manifest
+// steamapps\`manifest` and, unless `game_directory` is empty, the game
+// directory steamapps\common\`game_directory` with one file in it.
+// Returns the game folder's path.
+std::u16string AddGame(std::u16string_view drive, std::u16string_view folder,
+                       std::u16string_view manifest,
+                       std::u16string_view game_directory);
+
+// Writes steam_config.ini next to the executable as UTF-16LE with BOM.
+void WriteSettings(std::u16string_view text);
+
+// UTF-16LE bytes (no BOM) of `text`, and back.
+std::string Utf16Le(std::u16string_view text);
+std::u16string FromUtf16Le(std::string_view bytes);
+// UTF-8 bytes of `text`, for messages and comparisons.
+std::string Utf8(std::u16string_view text);
+
+// The run log decoded: BOM checked and dropped, lines split after each
+// LF with their ends kept, the time at the start of each line checked as
+// HH:MM:SS and replaced by "TT:TT:TT". Empty when the log is missing or
+// has no BOM.
+std::vector<std::u16string> LogLines();
+
+// True when the run log exists and holds only the UTF-16LE BOM.
+bool LogIsEmpty();
+
+}  // namespace fake

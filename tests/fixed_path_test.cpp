@@ -1,0 +1,93 @@
+#include "launch/fixed_path.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/run_log.h"
+
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
+constexpr char16_t kFixed[] = u"C:\\Fendragate\\8007";
+
+class FixedPathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::ResetCafe();
+    fake::AddDrive(u'D');
+    fake::AddSteamRoot(u"D:");
+    ctx_.steam_root.Assign(kRoot);
+    ctx_.log_path.Assign(fake::kLogPath);
+    OpenRunLog(&ctx_);
+  }
+  bool Ensure() {
+    bool ok = EnsureFixedSteamPath(&ctx_);
+    CloseRunLog(&ctx_);
+    return ok;
+  }
+  RunContext ctx_;
+};
+
+TEST_F(FixedPathTest, FirstRunMakesTheFolderAndTheLink) {
+  EXPECT_TRUE(Ensure());
+  EXPECT_EQ(fake::KindOf(u"C:\\Fendragate"), fake::NodeKind::kDirectory);
+  EXPECT_EQ(fake::LinkTarget(kFixed), kRoot);
+  EXPECT_TRUE(fake::ReadFile(u"C:\\Fendragate\\8007\\steam.exe"));
+  EXPECT_TRUE(fake::LogIsEmpty());
+}
+
+TEST_F(FixedPathTest, AnythingAlreadyThereIsLeftUntouched) {
+  struct Case {
+    const char* what;
+    void (*lay_out)();
+    fake::NodeKind kind;
+  } cases[] = {
+      {"link to an old Steam root", [] {
+         fake::AddDirectoryLink(kFixed, u"E:\\mystream\\Steam平台");
+       }, fake::NodeKind::kDirectoryLink},
+      {"link whose target is gone", [] {
+         fake::AddDirectoryLink(kFixed, u"Q:\\gone");
+       }, fake::NodeKind::kDirectoryLink},
+      {"real folder", [] { fake::AddDirectory(kFixed); }, fake::NodeKind::kDirectory},
+      {"file", [] { fake::AddFile(kFixed, "x"); }, fake::NodeKind::kFile},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.lay_out();
+    std::u16string target_before = fake::LinkTarget(kFixed);
+    fake::DenyLinkCreation(true);  // would fail if it tried
+    EXPECT_TRUE(Ensure()) << c.what;
+    EXPECT_EQ(fake::KindOf(kFixed), c.kind) << c.what;
+    EXPECT_EQ(fake::LinkTarget(kFixed), target_before) << c.what;
+    EXPECT_TRUE(fake::LogIsEmpty()) << c.what;
+  }
+}
+
+TEST_F(FixedPathTest, LinkThatCannotBeMadeIsLoggedWithTheSteamRoot) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+  } cases[] = {
+      {"no right to create links", [] { fake::DenyLinkCreation(true); }},
+      {"success that left nothing", [] { fake::LinksCreateNothing(true); }},
+      {"parent cannot be made", [] {
+         fake::MakeUncreatableDirectory(u"C:\\Fendragate");
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.fault();
+    EXPECT_FALSE(Ensure()) << c.what;
+    std::vector<std::u16string> expected = {
+        u"TT:TT:TT\t影射Steam目录失败! D:\\mystream\\Steam平台\r\n"};
+    EXPECT_EQ(fake::LogLines(), expected) << c.what;
+    EXPECT_FALSE(fake::KindOf(kFixed)) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "launch/launch_steam.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+class LaunchSteamTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::ResetCafe();
+    ctx_.steam_root.Assign(u"D:\\mystream\\Steam平台");
+  }
+  RunContext ctx_;
+};
+
+TEST_F(LaunchSteamTest, ImportsHiddenAndWaitsThenStartsTheClientShown) {
+  LaunchSteam(&ctx_);
+  const std::vector<fake::StartedProcess>& started = fake::StartedProcesses();
+  ASSERT_EQ(started.size(), 2u);
+
+  EXPECT_EQ(started[0].application, u"C:\\Windows\\system32\\reg.exe");
+  EXPECT_EQ(started[0].command_line,
+            u"reg.exe import D:\\mystream\\Steam平台\\gamepatch\\reg.cfg");
+  EXPECT_EQ(started[0].show_window, platform::kShowHidden);
+  EXPECT_TRUE(started[0].waited);
+  EXPECT_TRUE(started[0].closed);
+
+  EXPECT_EQ(started[1].application, u"");
+  EXPECT_EQ(started[1].command_line, u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles");
+  EXPECT_EQ(started[1].show_window, platform::kShowNormal);
+  EXPECT_FALSE(started[1].waited);
+  EXPECT_TRUE(started[1].closed);
+}
+
+TEST_F(LaunchSteamTest, AnyArgumentStartsNothing) {
+  struct Case {
+    int count;
+    size_t started;
+  } cases[] = {{0, 2}, {1, 2}, {2, 0}, {5, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    fake::SetCommandLineArgumentCount(c.count);
+    LaunchSteam(&ctx_);
+    EXPECT_EQ(fake::StartedProcesses().size(), c.started) << c.count;
+  }
+}
+
+TEST_F(LaunchSteamTest, ProcessesThatDoNotStartAreNeverWaitedOn) {
+  fake::FailProcessStarts(true);
+  LaunchSteam(&ctx_);
+  EXPECT_TRUE(fake::StartedProcesses().empty());
+}
+
+TEST_F(LaunchSteamTest, SystemFolderTooLongSkipsTheImportButNotTheClient) {
+  fake::SetSystemProgramFolder(u"C:\\" + std::u16string(254, u's'));
+  LaunchSteam(&ctx_);
+  ASSERT_EQ(fake::StartedProcesses().size(), 1u);
+  EXPECT_EQ(fake::StartedProcesses()[0].show_window, platform::kShowNormal);
+}
+
+}  // namespace

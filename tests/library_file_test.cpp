@@ -1,0 +1,142 @@
+#include "library/library_file.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "library/random_id.h"
+#include "platform/platform.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
+constexpr char16_t kLibrary[] = u"D:\\mystream\\Steam平台\\config\\libraryfolders.vdf";
+constexpr char16_t kCopy[] = u"D:\\mystream\\Steam平台\\steamapps\\libraryfolders.vdf";
+
+// The text of one entry as the client reads it, CR LF line ends.
+std::string Entry(const std::string& number, const std::string& path,
+                  const std::string& label, const std::string& id) {
+  return "\t\"" + number + "\"\r\n\t{\r\n\t\t\"path\"\t\t\"" + path +
+         "\"\r\n\t\t\"label\"\t\t\"" + label + "\"\r\n\t\t\"contentid\"\t\t\"" +
+         id + "\"\r\n\t\t\"totalsize\"\t\t\"0\"\r\n"
+         "\t\t\"update_clean_bytes_tally\"\t\t\"0\"\r\n"
+         "\t\t\"time_last_update_corruption\"\t\t\"0\"\r\n"
+         "\t\t\"apps\"\r\n\t\t{\r\n\t\t}\r\n\t}\r\n";
+}
+
+std::string Header(const std::string& id) {
+  return "\xEF\xBB\xBF\"libraryfolders\"\r\n{\r\n\t\"contentstatsid\"\t\t\"" + id +
+         "\"\r\n";
+}
+
+class LibraryFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::ResetCafe();
+    fake::AddDrive(u'D');
+    fake::AddSteamRoot(u"D:");
+    ctx_.steam_root.Assign(kRoot);
+  }
+  void Write() {
+    OpenRandomSource(&ctx_);
+    BeginLibraryFile(&ctx_);
+    AppendLibraryEntry(&ctx_, 1, u"E:\\mystream\\GameA", u"GameA");
+    AppendLibraryEntry(&ctx_, 2, u"F:\\mystream\\仙剑奇侠传", u"仙剑奇侠传");
+    FinishLibraryFile(&ctx_);
+    CloseRandomSource(&ctx_);
+  }
+  RunContext ctx_;
+};
+
+TEST_F(LibraryFileTest, FileReadsExactlyAndItsCopyIsTheSame) {
+  fake::SetRandomValues({18446744073709551615u, 42, 7});
+  Write();
+  std::string expected =
+      Header("18446744073709551615") +
+      Entry("0", "C:\\\\Fendragate\\\\8007", "SteamRoot", "18446744073709551615") +
+      Entry("1", "E:\\\\mystream\\\\GameA", "GameA", "42") +
+      Entry("2", "F:\\\\mystream\\\\" + fake::Utf8(u"仙剑奇侠传"),
+            fake::Utf8(u"仙剑奇侠传"), "7") +
+      "}\r\n";
+  EXPECT_EQ(fake::ReadFile(kLibrary), expected);
+  EXPECT_EQ(fake::ReadFile(kCopy), expected);
+  EXPECT_FALSE(fake::AnyFileOpen());
+}
+
+TEST_F(LibraryFileTest, FailedDrawsKeepThePreviousValue) {
+  fake::FailRandomSourceOpen(true);
+  Write();
+  std::string text = *fake::ReadFile(kLibrary);
+  EXPECT_TRUE(text.starts_with(Header("0")));
+  size_t zero_ids = 0;
+  for (size_t at = text.find("\"contentid\"\t\t\"0\"\r\n"); at != std::string::npos;
+       at = text.find("\"contentid\"\t\t\"0\"\r\n", at + 1))
+    ++zero_ids;
+  EXPECT_EQ(zero_ids, 3u);
+
+  fake::FailRandomSourceOpen(false);
+  fake::SetRandomValues({5});
+  OpenRandomSource(&ctx_);
+  EXPECT_EQ(NextRandomId(&ctx_), 5u);
+  fake::FailRandomDraws(true);
+  EXPECT_EQ(NextRandomId(&ctx_), 5u);
+  CloseRandomSource(&ctx_);
+  EXPECT_FALSE(fake::RandomSourceOpen());
+}
+
+TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopied) {
+  struct Case {
+    const char* what;
+    uint32_t attributes;
+    bool remove_config;
+  } cases[] = {
+      {"read-only", platform::kAttributeReadOnly, false},
+      {"hidden", platform::kAttributeHidden, false},
+      {"system", platform::kAttributeSystem, false},
+      {"no config folder", 0, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.remove_config) {
+      ASSERT_TRUE(platform::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
+    } else {
+      fake::AddFile(kLibrary, "old list", c.attributes);
+    }
+    fake::AddFile(kCopy, "old copy");
+    RunContext ctx;
+    ctx.steam_root.Assign(kRoot);
+    BeginLibraryFile(&ctx);
+    AppendLibraryEntry(&ctx, 1, u"E:\\mystream\\GameA", u"GameA");
+    FinishLibraryFile(&ctx);
+    if (!c.remove_config) {
+      EXPECT_EQ(fake::ReadFile(kLibrary), "old list") << c.what;
+    }
+    EXPECT_EQ(fake::ReadFile(kCopy), "old copy") << c.what;
+    EXPECT_FALSE(fake::AnyFileOpen()) << c.what;
+  }
+}
+
+TEST_F(LibraryFileTest, ReadOnlyOrHiddenCopyKeepsItsOldContent) {
+  for (uint32_t attributes : {platform::kAttributeReadOnly, platform::kAttributeHidden}) {
+    SetUp();
+    fake::AddFile(kCopy, "old copy", attributes);
+    Write();
+    EXPECT_TRUE(fake::ReadFile(kLibrary)->ends_with("}\r\n"));
+    EXPECT_EQ(fake::ReadFile(kCopy), "old copy");
+  }
+}
+
+TEST(EscapeBackslashesTest, DoublesEveryBackslashAndRefusesWhatDoesNotFit) {
+  PathBuffer out;
+  EXPECT_TRUE(EscapeBackslashes(u"E:\\mystream\\GameA", &out));
+  EXPECT_EQ(out.view(), u"E:\\\\mystream\\\\GameA");
+  EXPECT_TRUE(EscapeBackslashes(u"", &out));
+  EXPECT_EQ(out.view(), u"");
+  std::u16string many(130, u'\\');
+  EXPECT_FALSE(EscapeBackslashes(many, &out));
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace

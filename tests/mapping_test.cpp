@@ -1,0 +1,144 @@
+#include "library/mapping.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/run_log.h"
+
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+using fake::LogLines;
+
+constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
+
+class MappingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::ResetCafe();
+    fake::AddDrive(u'D');
+    fake::AddDrive(u'E');
+    fake::AddSteamRoot(u"D:");
+    ctx_.steam_root.Assign(kRoot);
+    ctx_.log_path.Assign(fake::kLogPath);
+    OpenRunLog(&ctx_);
+  }
+  void Map(std::u16string_view game, std::u16string_view manifest) {
+    MapGame(&ctx_, game, manifest);
+    EXPECT_EQ(ctx_.steam_root.view(), kRoot);
+  }
+  std::vector<std::u16string> Lines() {
+    CloseRunLog(&ctx_);
+    return LogLines();
+  }
+  std::u16string InRoot(std::u16string_view rest) {
+    return std::u16string(kRoot) + std::u16string(rest);
+  }
+  RunContext ctx_;
+};
+
+TEST_F(MappingTest, CopiesTheManifestAndLinksTheFirstGameDirectory) {
+  std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+  fake::AddFile(game + u"\\steamapps\\common\\aaa.txt", "a file lists first");
+  fake::AddDirectory(game + u"\\steamapps\\common\\Zed");
+
+  Map(game, u"appmanifest_570.acf");
+
+  EXPECT_EQ(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf")),
+            fake::ReadFile(game + u"\\steamapps\\appmanifest_570.acf"));
+  EXPECT_EQ(fake::LinkTarget(InRoot(u"\\steamapps\\common\\Foo")),
+            u"E:\\mystream\\GameB\\steamapps\\common\\Foo");
+  EXPECT_FALSE(fake::KindOf(InRoot(u"\\steamapps\\common\\Zed")));
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t游戏目录:E:\\mystream\\GameB\\steamapps\\common\\Foo=>"
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\Foo acf文件: "
+      u"E:\\mystream\\GameB\\steamapps\\appmanifest_570.acf\r\n"};
+  EXPECT_EQ(Lines(), expected);
+}
+
+TEST_F(MappingTest, SecondGameWithTheSameDirectoryNameFailsItsLinkAndSaysSo) {
+  std::u16string first = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+  std::u16string second = fake::AddGame(u"E:", u"GameC", u"appmanifest_730.acf", u"Foo");
+  Map(first, u"appmanifest_570.acf");
+  Map(second, u"appmanifest_730.acf");
+
+  std::vector<std::u16string> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1],
+            u"TT:TT:TT\t影射目录失败 D:\\mystream\\Steam平台\\steamapps\\common\\Foo=>"
+            u"E:\\mystream\\GameC\\steamapps\\common\\Foo\r\n");
+  EXPECT_TRUE(lines[2].starts_with(
+      u"TT:TT:TT\t游戏目录:E:\\mystream\\GameC\\steamapps\\common\\Foo=>"));
+  EXPECT_EQ(fake::LinkTarget(InRoot(u"\\steamapps\\common\\Foo")),
+            u"E:\\mystream\\GameB\\steamapps\\common\\Foo");
+  EXPECT_TRUE(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_730.acf")));
+}
+
+TEST_F(MappingTest, LinkFailuresAreLoggedBeforeTheMappingLine) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+  } cases[] = {
+      {"no right to create links", [] { fake::DenyLinkCreation(true); }},
+      {"success that left nothing", [] { fake::LinksCreateNothing(true); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+    c.fault();
+    Map(game, u"appmanifest_570.acf");
+    std::vector<std::u16string> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u) << c.what;
+    EXPECT_TRUE(lines[0].starts_with(u"TT:TT:TT\t影射目录失败 ")) << c.what;
+    EXPECT_TRUE(lines[1].starts_with(u"TT:TT:TT\t游戏目录:")) << c.what;
+    EXPECT_TRUE(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf"))) << c.what;
+  }
+}
+
+TEST_F(MappingTest, ExistingManifestCopyIsNotOverwritten) {
+  std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+  fake::AddFile(InRoot(u"\\steamapps\\appmanifest_570.acf"), "leftover");
+  Map(game, u"appmanifest_570.acf");
+  EXPECT_EQ(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf")), "leftover");
+}
+
+TEST_F(MappingTest, NothingToLinkMeansNoCopyNoLinkNoLine) {
+  struct Case {
+    const char* what;
+    void (*lay_out)(const std::u16string& game);
+  } cases[] = {
+      {"empty common", [](const std::u16string& game) {
+         fake::AddDirectory(game + u"\\steamapps\\common");
+       }},
+      {"only files in common", [](const std::u16string& game) {
+         fake::AddFile(game + u"\\steamapps\\common\\readme.txt", "");
+       }},
+      {"no common", [](const std::u16string&) {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"");
+    c.lay_out(game);
+    Map(game, u"appmanifest_570.acf");
+    EXPECT_TRUE(Lines().empty()) << c.what;
+    EXPECT_FALSE(fake::KindOf(InRoot(u"\\steamapps\\appmanifest_570.acf"))) << c.what;
+  }
+}
+
+TEST_F(MappingTest, PathsTooLongAreSkippedWithoutWritingPastABuffer) {
+  // The link target fits; the link path in the Steam root does not.
+  // The Steam root's common folder with its backslash is 37 units, the
+  // game folder's 31.
+  std::u16string game_directory(259 - 37 + 1, u'd');
+  std::u16string game = fake::AddGame(u"E:", u"G", u"a_1.acf", u"");
+  ASSERT_TRUE(fake::AddDirectory(game + u"\\steamapps\\common\\" + game_directory));
+  Map(game, u"a_1.acf");
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_FALSE(fake::KindOf(InRoot(u"\\steamapps\\a_1.acf")));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "app/run.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/delete_matching.h"
+#include "platform/platform.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+using fake::LogLines;
+using fake::Utf8;
+
+class RunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::ResetCafe();
+    fake::AddDrive(u'D');
+    fake::AddDrive(u'E');
+  }
+};
+
+TEST_F(RunTest, WithoutSteamRootLogsOneLineAndFails) {
+  fake::AddDirectory(u"D:\\mystream\\GameA\\steamapps");
+  std::vector<std::string> before = fake::DumpTree();
+
+  EXPECT_EQ(RunQuorvel(), 1);
+
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t未找到steam平台目录,程序终止!\r\r\n"};
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_FALSE(fake::KindOf(u"C:\\Fendragate"));
+  EXPECT_TRUE(fake::StartedProcesses().empty());
+  // Only the two files next to the executable are new.
+  std::vector<std::string> after = fake::DumpTree();
+  EXPECT_EQ(after.size(), before.size() + 2);
+  EXPECT_FALSE(fake::AnyFileOpen());
+  EXPECT_FALSE(fake::RandomSourceOpen());
+}
+
+TEST_F(RunTest, FullRunMapsListsAndStartsTheClient) {
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  fake::AddGame(u"E:", u"GameA", u"appmanifest_1418630.acf", u"Alpha");
+  fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+  fake::AddGame(u"E:", u"GameC", u"appmanifest_730.acf", u"Charlie");
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t游戏ID:1418630,目录:E:\\mystream\\GameA 添加到下载库目录, 不作影射\r\n",
+      u"TT:TT:TT\t游戏目录:E:\\mystream\\GameB\\steamapps\\common\\Bravo=>"
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\Bravo acf文件: "
+      u"E:\\mystream\\GameB\\steamapps\\appmanifest_570.acf\r\n",
+      u"TT:TT:TT\t游戏目录:E:\\mystream\\GameC\\steamapps\\common\\Charlie=>"
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\Charlie acf文件: "
+      u"E:\\mystream\\GameC\\steamapps\\appmanifest_730.acf\r\n",
+  };
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_EQ(fake::LinkTarget(root + u"\\steamapps\\common\\Bravo"),
+            u"E:\\mystream\\GameB\\steamapps\\common\\Bravo");
+  EXPECT_TRUE(fake::ReadFile(root + u"\\steamapps\\appmanifest_730.acf"));
+  EXPECT_FALSE(fake::KindOf(root + u"\\steamapps\\appmanifest_1418630.acf"));
+  EXPECT_EQ(fake::LinkTarget(u"C:\\Fendragate\\8007"), root);
+  EXPECT_EQ(fake::ReadFile(root + u"\\config\\libraryfolders.vdf"),
+            fake::ReadFile(root + u"\\steamapps\\libraryfolders.vdf"));
+
+  const std::vector<fake::StartedProcess>& started = fake::StartedProcesses();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0].command_line,
+            u"reg.exe import D:\\mystream\\Steam平台\\gamepatch\\reg.cfg");
+  EXPECT_EQ(started[1].command_line,
+            u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles");
+  EXPECT_FALSE(fake::AnyFileOpen());
+  EXPECT_FALSE(fake::RandomSourceOpen());
+}
+
+TEST_F(RunTest, AnyArgumentStopsBeforeTheLaunch) {
+  fake::AddSteamRoot(u"D:");
+  fake::SetCommandLineArgumentCount(2);
+  EXPECT_EQ(RunQuorvel(), 0);
+  EXPECT_TRUE(fake::StartedProcesses().empty());
+  EXPECT_EQ(fake::KindOf(u"C:\\Fendragate\\8007"), fake::NodeKind::kDirectoryLink);
+  EXPECT_TRUE(fake::LogIsEmpty());
+}
+
+TEST_F(RunTest, FixedPathThatCannotBeMadeEndsTheRunAsAFailure) {
+  fake::AddSteamRoot(u"D:");
+  fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+  fake::DenyLinkCreation(true);
+
+  EXPECT_EQ(RunQuorvel(), 1);
+
+  std::vector<std::u16string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), u"TT:TT:TT\t影射Steam目录失败! D:\\mystream\\Steam平台\r\n");
+  EXPECT_TRUE(fake::StartedProcesses().empty());
+  EXPECT_EQ(fake::KindOf(u"C:\\Fendragate"), fake::NodeKind::kDirectory);
+}
+
+TEST_F(RunTest, UnlistableStoreFolderEndsWithASealedLibraryFile) {
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  fake::AddFile(root + u"\\steamapps\\libraryfolders.vdf", "old");
+  fake::AddGame(u"D:", u"GameA", u"appmanifest_1418630.acf", u"Alpha");
+  fake::AddDirectory(u"E:\\mystream");
+  fake::MakeUnlistable(u"E:\\mystream");
+
+  EXPECT_EQ(RunQuorvel(), 1);
+
+  std::string library = *fake::ReadFile(root + u"\\config\\libraryfolders.vdf");
+  EXPECT_NE(library.find("\t\"1\"\r\n"), std::string::npos);
+  EXPECT_TRUE(library.ends_with("\t}\r\n}\r\n"));
+  EXPECT_EQ(fake::ReadFile(root + u"\\steamapps\\libraryfolders.vdf"), "old");
+  EXPECT_EQ(LogLines().size(), 1u);  // the listed game, nothing about E:
+  EXPECT_FALSE(fake::KindOf(u"C:\\Fendragate"));
+  EXPECT_TRUE(fake::StartedProcesses().empty());
+}
+
+TEST_F(RunTest, SecondRunRemakesTheFirstRunsMappingsAndLogsOnlyItsOwn) {
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+  fake::AddGame(u"E:", u"GameC", u"appmanifest_730.acf", u"Charlie");
+  ASSERT_EQ(RunQuorvel(), 0);
+  std::vector<std::u16string> first = LogLines();
+
+  // Between the runs GameC is uninstalled and GameD arrives.
+  fake::AddDrive(u'F');
+  fake::AddGame(u"F:", u"GameD", u"appmanifest_440.acf", u"Delta");
+  ASSERT_TRUE(platform::DeleteEntry(u"E:\\mystream\\GameC",
+                                    platform::kAttributeDirectory));
+  fake::SetLocalTime(9, 0, 0);
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  EXPECT_EQ(LogLines().size(), 2u);
+  EXPECT_EQ(LogLines()[0], first[0]);
+  EXPECT_FALSE(fake::KindOf(root + u"\\steamapps\\common\\Charlie"));
+  EXPECT_FALSE(fake::KindOf(root + u"\\steamapps\\appmanifest_730.acf"));
+  EXPECT_EQ(fake::KindOf(root + u"\\steamapps\\common\\Bravo"),
+            fake::NodeKind::kDirectoryLink);
+  EXPECT_EQ(fake::KindOf(root + u"\\steamapps\\common\\Delta"),
+            fake::NodeKind::kDirectoryLink);
+  EXPECT_TRUE(fake::ReadFile(u"E:\\mystream\\GameB\\steamapps\\common\\Bravo\\game.exe"));
+}
+
+TEST_F(RunTest, ExecutablePathTooLongEndsCleanly) {
+  fake::AddSteamRoot(u"D:");
+  fake::SetExecutablePath(u"C:\\" + std::u16string(260, u'x') + u"\\Quorvel.exe");
+  EXPECT_EQ(RunQuorvel(), 1);
+  EXPECT_FALSE(fake::KindOf(fake::kLogPath));
+  EXPECT_TRUE(fake::StartedProcesses().empty());
+}
+
+TEST_F(RunTest, ReadOnlyFolderNextToTheExecutableStillRuns) {
+  fake::AddSteamRoot(u"D:");
+  fake::AddGame(u"E:", u"GameA", u"appmanifest_1418630.acf", u"Alpha");
+  fake::MakeUncreatable(fake::kLogPath);
+  fake::MakeUncreatable(fake::kSettingsPath);
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  EXPECT_FALSE(fake::KindOf(fake::kLogPath));
+  EXPECT_FALSE(fake::KindOf(fake::kSettingsPath));
+  // Without settings the list is empty, so the game is mapped.
+  EXPECT_EQ(fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\Alpha"),
+            fake::NodeKind::kDirectoryLink);
+  EXPECT_EQ(fake::StartedProcesses().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "steam/steam_root.h"
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+TEST(SteamRootTest, FirstDriveWithTheFolderWinsSpelledTheStoredWay) {
+  struct Case {
+    const char* what;
+    std::function<void()> lay_out;
+    std::u16string root;  // empty: none found
+  } cases[] = {
+      {"C: and D: both", [] {
+         fake::AddSteamRoot(u"C:");
+         fake::AddSteamRoot(u"D:");
+       }, u"C:\\mystream\\Steam平台"},
+      {"D: has mystream only", [] {
+         fake::AddDirectory(u"D:\\mystream\\GameA");
+         fake::AddSteamRoot(u"E:");
+       }, u"E:\\mystream\\Steam平台"},
+      {"case variant on disk", [] {
+         fake::AddDirectory(u"D:\\MyStream\\STEAM平台");
+       }, u"D:\\mystream\\Steam平台"},
+      {"Steam平台 is a file", [] {
+         fake::AddFile(u"D:\\mystream\\Steam平台", "");
+       }, u"D:\\mystream\\Steam平台"},
+      {"mystream is a file", [] {
+         fake::AddFile(u"D:\\mystream", "");
+         fake::AddSteamRoot(u"E:");
+       }, u"E:\\mystream\\Steam平台"},
+      {"drive without media passed over", [] {
+         fake::AddSteamRoot(u"D:");
+         fake::SetMediaPresent(u'D', false);
+         fake::AddSteamRoot(u"E:");
+       }, u"E:\\mystream\\Steam平台"},
+      {"Steam平台2 is not the root", [] {
+         fake::AddDirectory(u"D:\\mystream\\Steam平台2");
+       }, u""},
+      {"nothing anywhere", [] {}, u""},
+  };
+  for (const Case& c : cases) {
+    fake::ResetCafe();
+    fake::AddDrive(u'D');
+    fake::AddDrive(u'E');
+    c.lay_out();
+    RunContext ctx;
+    EXPECT_EQ(FindSteamRoot(&ctx), !c.root.empty()) << c.what;
+    EXPECT_EQ(ctx.steam_root.view(), c.root) << c.what;
+  }
+}
+
+TEST(SteamRootTest, DriveAttachedDuringTheFetchIsSeen) {
+  fake::ResetCafe();
+  fake::AddDrive(u'D');
+  fake::AddDrive(u'E');
+  fake::AddSteamRoot(u"E:");
+  fake::AttachDriveDuringFetch(u'F');
+  RunContext ctx;
+  EXPECT_TRUE(FindSteamRoot(&ctx));
+  EXPECT_EQ(ctx.steam_root.view(), u"E:\\mystream\\Steam平台");
+}
+
+}  // namespace
