@@ -25,3 +25,7 @@ target_link_libraries(quorvel_tests PRIVATE quorvel_core quorvel_fake
 
 include(GoogleTest)
 gtest_discover_tests(quorvel_tests DISCOVERY_TIMEOUT 60)
+
+# The benchmark of a whole run over a generated café (not a test).
+add_executable(quorvel_bench ${CMAKE_SOURCE_DIR}/bench/run_bench.cpp)
+target_link_libraries(quorvel_bench PRIVATE quorvel_core quorvel_fake)

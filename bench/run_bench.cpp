@@ -1,0 +1,63 @@
+// Runs the whole system over a generated café in the in-memory machine and
+// reports the time of a run and the platform operations per game folder.
+// Not a test: the figures are for reading.
+//
+//   build/host/quorvel_bench [game folders, default 1000]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/run.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+// Half the games listed, the rest mapped, spread over E:, F: and G:.
+void LayOutCafe(int games) {
+  fake::ResetCafe();
+  for (char16_t drive : {u'D', u'E', u'F', u'G'})
+    fake::AddDrive(drive);
+  fake::AddSteamRoot(u"D:");
+  std::u16string ids;
+  for (int i = 0; i < games; ++i) {
+    std::u16string drive(1, static_cast<char16_t>(u'E' + i % 3));
+    drive += u":";
+    std::string number = std::to_string(100000 + i);
+    std::u16string id(number.begin(), number.end());
+    fake::AddGame(drive, u"Game" + id, u"appmanifest_" + id + u".acf", u"Dir" + id);
+    if (i % 2 == 0)
+      ids += id + u",";
+  }
+  fake::WriteSettings(u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=" + ids.substr(0, 1000));
+  fake::SetCommandLineArgumentCount(2);  // rebuild only, start nothing
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int games = argc > 1 ? std::atoi(argv[1]) : 1000;
+  if (games <= 0)
+    games = 1000;
+  LayOutCafe(games);
+  // The first run maps into an empty Steam root; the second also removes
+  // what the first made, as every run on a café machine does.
+  for (int run = 1; run <= 2; ++run) {
+    uint64_t before = fake::TotalOperations();
+    auto start = std::chrono::steady_clock::now();
+    int exit_code = RunQuorvel();
+    auto end = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    uint64_t operations = fake::TotalOperations() - before;
+    std::printf("run %d: %d game folders, exit %d, %.1f ms, %llu platform "
+                "operations, %.2f per game folder\n",
+                run, games, exit_code, ms,
+                static_cast<unsigned long long>(operations),
+                static_cast<double>(operations) / games);
+  }
+  std::printf("operations by name over both runs:\n");
+  for (const auto& [name, count] : fake::OperationCounts())
+    std::printf("  %-26s %llu\n", name.c_str(), static_cast<unsigned long long>(count));
+  return 0;
+}
