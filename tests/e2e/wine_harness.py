@@ -1,0 +1,406 @@
+"""Runs Quorvel.exe under Wine against small cafés laid out on disk.
+
+One private Wine prefix serves the whole test run; `wineserver -p` keeps it
+warm for a suite so that a run costs tens of milliseconds. Each case gets
+fresh fixture folders mapped as drive letters, an empty C:\\Fendragate and
+its own copy of the executable in C:\\Cafe.
+"""
+
+import argparse
+import fcntl
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ROOT_DIR = os.path.dirname(os.path.abspath(__file__))
+
+# Where the executable runs from, as Windows and the prefix see it.
+CAFE_FOLDER = 'C:/Cafe'
+FIXED_STEAM_PATH = 'C:/Fendragate/8007'
+STEAM_ROOT = 'mystream/Steam平台'
+
+LOG_BOM = b'\xff\xfe'
+LIBRARY_BOM = b'\xef\xbb\xbf'
+
+TEST_REGISTRY_KEYS = (r'HKEY_CURRENT_USER\Software\QuorvelTest',
+                      r'HKEY_LOCAL_MACHINE\Software\QuorvelTest')
+
+WINE_TIMEOUT = 60
+
+# The run's own texts: the log messages after the time and its tab, without
+# the line end, and the settings file it creates.
+NO_STEAM_ROOT = '未找到steam平台目录,程序终止!'
+NOT_A_STEAM_GAME = '非Steam平台游戏,不作处理! 游戏目录:%s'
+LISTED_GAME = '游戏ID:%s,目录:%s 添加到下载库目录, 不作影射'
+LINK_FAILED = '影射目录失败 %s=>%s'
+GAME_MAPPED = '游戏目录:%s=>%s acf文件: %s'
+FIXED_PATH_FAILED = '影射Steam目录失败! %s'
+
+DEFAULT_SETTINGS = LOG_BOM + (
+    '[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630'.encode('utf-16-le'))
+
+
+class Config:
+    quorvel = os.environ.get('QUORVEL_EXE', '')
+    client = os.environ.get('FAKE_CLIENT_EXE', '')
+    prefix = os.environ.get('QUORVEL_WINEPREFIX', '')
+    work = os.environ.get('QUORVEL_E2E_WORK', '')
+
+
+def _complete_config():
+    if not Config.quorvel or not os.path.isfile(Config.quorvel):
+        raise RuntimeError('Quorvel.exe not found: pass --quorvel')
+    build_dir = os.path.dirname(os.path.abspath(Config.quorvel))
+    Config.prefix = Config.prefix or os.path.join(build_dir, 'wineprefix')
+    Config.work = Config.work or os.path.join(build_dir, 'e2e-cases')
+
+
+def wine_environment():
+    env = dict(os.environ)
+    for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'WINEARCH', 'WINELOADER'):
+        env.pop(name, None)
+    env.update(WINEPREFIX=Config.prefix, WINEDEBUG='-all',
+               WINEDLLOVERRIDES='mscoree,mshtml=', LC_ALL='C.UTF-8')
+    return env
+
+
+# Output goes through files, not pipes: Wine's services, started by the
+# first program of a session, inherit the handles and outlive it.
+def run_wine(command, cwd, timeout=WINE_TIMEOUT):
+    """Runs a command with the prefix; gives its exit code and output."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run(command, cwd=cwd, env=wine_environment(),
+                                stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=err, timeout=timeout, check=False)
+        out.seek(0)
+        err.seek(0)
+        return result.returncode, out.read(), err.read()
+
+
+def _run_quiet(command, **kwargs):
+    return subprocess.run(command, env=wine_environment(),
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=WINE_TIMEOUT * 4,
+                          check=False, **kwargs)
+
+
+# A prefix is usable once wineboot has finished and the server has saved it.
+def _ensure_prefix():
+    ready = os.path.join(Config.prefix, '.quorvel-ready')
+    if os.path.exists(ready):
+        return
+    if os.path.lexists(Config.prefix):
+        shutil.rmtree(Config.prefix)
+    os.makedirs(Config.prefix)
+    started = time.monotonic()
+    result = _run_quiet(['wineboot', '-i'])
+    _run_quiet(['wineserver', '-w'])
+    if result.returncode != 0 or not os.path.isfile(
+            os.path.join(Config.prefix, 'drive_c', 'windows', 'system32',
+                         'reg.exe')):
+        raise RuntimeError('wineboot -i failed in ' + Config.prefix)
+    with open(ready, 'w', encoding='ascii') as marker:
+        marker.write('%.1f s\n' % (time.monotonic() - started))
+
+
+_prefix_lock = None
+
+
+def start_wine():
+    """Takes the prefix for this process: a second test run on the same
+    build folder waits here instead of mixing its cases with ours."""
+    global _prefix_lock
+    _complete_config()
+    os.makedirs(os.path.dirname(Config.prefix), exist_ok=True)
+    _prefix_lock = open(Config.prefix + '.lock', 'w')
+    fcntl.flock(_prefix_lock, fcntl.LOCK_EX)
+    _ensure_prefix()
+    # The server daemonizes and keeps inherited pipes open: give it none.
+    _run_quiet(['wineserver', '-p'])
+
+
+def stop_wine():
+    global _prefix_lock
+    if _prefix_lock:
+        _run_quiet(['wineserver', '-k'])
+        _prefix_lock.close()
+        _prefix_lock = None
+
+
+def main():
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument('--quorvel', default=Config.quorvel)
+    parser.add_argument('--client', default=Config.client)
+    parser.add_argument('--prefix', default=Config.prefix)
+    parser.add_argument('--work', default=Config.work)
+    options, rest = parser.parse_known_args()
+    Config.quorvel = os.path.abspath(options.quorvel) if options.quorvel else ''
+    Config.client = os.path.abspath(options.client) if options.client else ''
+    Config.prefix = os.path.abspath(options.prefix) if options.prefix else ''
+    Config.work = os.path.abspath(options.work) if options.work else ''
+    unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
+
+
+# --- café layout -----------------------------------------------------------
+
+class Folder:
+    """A folder in a layout."""
+
+
+class Link:
+    """A Unix symlink standing for a link an earlier run left, or for a
+    link the test makes because Wine cannot."""
+
+    def __init__(self, target):
+        self.target = target
+
+
+FOLDER = Folder()
+
+
+def steam_root(drive='D', root=STEAM_ROOT, client=False, patch=None):
+    """A Steam root with the folders a run writes into."""
+    base = '%s:/%s' % (drive, root)
+    layout = {base + '/config/': FOLDER, base + '/steamapps/common/': FOLDER}
+    if client:
+        layout[base + '/steam.exe'] = ClientProgram()
+    if patch is not None:
+        layout[base + '/gamepatch/reg.cfg'] = patch
+    return layout
+
+
+def game(drive, name, manifest='appmanifest_570.acf', game_dir='Game',
+         store='mystream'):
+    """A game folder: its manifest in steamapps, its files in common."""
+    base = '%s:/%s/%s/steamapps' % (drive, store, name)
+    layout = {'%s/common/%s/data.bin' % (base, game_dir): b'game data'}
+    if manifest:
+        layout['%s/%s' % (base, manifest)] = manifest_bytes(manifest)
+    return layout
+
+
+def manifest_bytes(name):
+    return ('"AppState"\n{\n\t"name"\t\t"%s"\n}\n' % name).encode('utf-8')
+
+
+class ClientProgram:
+    """The fake Steam client, copied in from the build."""
+
+
+def merge(*layouts):
+    merged = {}
+    for layout in layouts:
+        merged.update(layout)
+    return merged
+
+
+def windows_path(path):
+    return path.replace('/', '\\')
+
+
+class Cafe:
+    """One case: fixture drives, a clean fixed Steam path and C:\\Cafe."""
+
+    def __init__(self, name, layout, drives=()):
+        self.case_dir = os.path.join(Config.work, _safe_name(name))
+        layout = {key.replace('\\', '/'): value for key, value in layout.items()}
+        letters = {key[0].upper() for key in layout} | set(drives)
+        self.drives = sorted(letter for letter in letters if letter != 'C')
+        self._clear()
+        self._map_drives()
+        self._copy_executable()
+        for path in sorted(layout):
+            self.put(path, layout[path])
+        self.last = None
+
+    def unix(self, path):
+        path = path.replace('\\', '/')
+        letter, rest = path[0].upper(), path[2:].lstrip('/')
+        if letter == 'C':
+            base = os.path.join(Config.prefix, 'drive_c')
+        else:
+            base = os.path.join(self.case_dir, letter.lower())
+        return os.path.join(base, rest) if rest else base
+
+    def put(self, path, content):
+        target = self.unix(path)
+        if isinstance(content, Folder) or path.endswith('/'):
+            os.makedirs(target, exist_ok=True)
+            return
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if isinstance(content, Link):
+            os.symlink(self.unix(content.target), target)
+        elif isinstance(content, ClientProgram):
+            shutil.copyfile(Config.client, target)
+        else:
+            with open(target, 'wb') as out:
+                out.write(content)
+
+    def remove(self, path):
+        _remove(self.unix(path))
+
+    def run(self, *args, cwd=CAFE_FOLDER):
+        """Runs Quorvel.exe with `args` from the Windows folder `cwd`."""
+        command = ['wine', windows_path(CAFE_FOLDER + '/Quorvel.exe')]
+        self.last = run_wine(command + list(args), self.unix(cwd))
+        return self.last[0]
+
+    def read(self, path):
+        """The bytes of a file, or None when there is none."""
+        try:
+            with open(self.unix(path), 'rb') as source:
+                return source.read()
+        except (FileNotFoundError, IsADirectoryError, NotADirectoryError):
+            return None
+
+    def log(self):
+        return self.read(CAFE_FOLDER + '/Quorvel.log')
+
+    def settings(self):
+        return self.read(CAFE_FOLDER + '/steam_config.ini')
+
+    def tree(self, path):
+        """Every entry under `path`: folders end in '/', links show their
+        target as a café path, files their bytes."""
+        return _tree(self.unix(path), self._cafe_path)
+
+    def fixtures(self):
+        """The trees of all fixture drives together."""
+        return {letter: self.tree(letter + ':/') for letter in self.drives}
+
+    def wait_for(self, path, timeout=20.0):
+        """The bytes of a file some started process writes, or None."""
+        deadline = time.monotonic() + timeout
+        while True:
+            data = self.read(path)
+            if data is not None or time.monotonic() >= deadline:
+                return data
+            time.sleep(0.05)
+
+    def _cafe_path(self, unix_path):
+        for letter in self.drives:
+            base = self.unix(letter + ':/')
+            if unix_path == base or unix_path.startswith(base + '/'):
+                return letter + ':' + unix_path[len(base):]
+        return unix_path
+
+    def _clear(self):
+        _remove(self.case_dir)
+        os.makedirs(self.case_dir)
+        _remove(self.unix('C:/Fendragate'))
+        _remove(self.unix(CAFE_FOLDER))
+
+    # Only the scenario's letters and c: stay, so nothing else is scanned.
+    def _map_drives(self):
+        devices = os.path.join(Config.prefix, 'dosdevices')
+        for entry in os.listdir(devices):
+            if re.fullmatch(r'[a-z]:', entry) and entry != 'c:':
+                os.unlink(os.path.join(devices, entry))
+        for letter in self.drives:
+            folder = self.unix(letter + ':/')
+            os.makedirs(folder, exist_ok=True)
+            os.symlink(folder, os.path.join(devices, letter.lower() + ':'))
+
+    def _copy_executable(self):
+        os.makedirs(self.unix(CAFE_FOLDER))
+        shutil.copyfile(Config.quorvel, self.unix(CAFE_FOLDER + '/Quorvel.exe'))
+
+
+def _safe_name(name):
+    return re.sub(r'[^\w.-]+', '_', name)
+
+
+def _remove(path):
+    if os.path.islink(path) or os.path.isfile(path):
+        os.unlink(path)
+    elif os.path.isdir(path):
+        shutil.rmtree(path)
+
+
+def _tree(top, describe_link):
+    entries = {}
+    for folder, folders, files in os.walk(top):
+        for name in sorted(folders + files):
+            full = os.path.join(folder, name)
+            relative = os.path.relpath(full, top).replace(os.sep, '/')
+            if os.path.islink(full):
+                entries[relative] = '-> ' + describe_link(os.readlink(full))
+            elif os.path.isdir(full):
+                entries[relative + '/'] = ''
+            else:
+                with open(full, 'rb') as source:
+                    entries[relative] = source.read()
+        folders[:] = [name for name in folders
+                      if not os.path.islink(os.path.join(folder, name))]
+    return entries
+
+
+# --- decoding what the run wrote -------------------------------------------
+
+_TIME = re.compile(r'([01]\d|2[0-3]):[0-5]\d:[0-5]\d\t')
+
+
+def masked_log(data):
+    """The run log as text, each line's time checked and shown as
+    HH:MM:SS; line ends are kept as they are on disk."""
+    if data is None:
+        raise AssertionError('no run log was written')
+    if not data.startswith(LOG_BOM):
+        raise AssertionError('run log lacks the UTF-16LE BOM: %r' % data[:8])
+    text = data[len(LOG_BOM):].decode('utf-16-le')
+    masked = []
+    for line in re.split(r'(?<=\n)', text):
+        if not line:
+            continue
+        if not _TIME.match(line):
+            raise AssertionError('log line without a time: %r' % line)
+        masked.append('HH:MM:SS' + line[8:])
+    return ''.join(masked)
+
+
+def log_text(*messages):
+    """Expected masked log lines for messages that end in "\\n"."""
+    return ''.join('HH:MM:SS\t%s\r\n' % message for message in messages)
+
+
+def mapping_lines(root, folder, manifest, game_dir):
+    """The log lines of one mapping. Wine creates no directory link, so
+    the failure line always comes before the mapping line."""
+    target = '%s\\steamapps\\common\\%s' % (folder, game_dir)
+    link = '%s\\steamapps\\common\\%s' % (root, game_dir)
+    source = '%s\\steamapps\\%s' % (folder, manifest)
+    return [LINK_FAILED % (link, target), GAME_MAPPED % (target, link, source)]
+
+
+def registry_value(key, name):
+    """The data of a value in the 32-bit view as reg.exe prints it, or
+    None when the key or value is missing."""
+    code, output, _ = run_wine(
+        ['wine', 'reg', 'query', key, '/v', name, '/reg:32'],
+        os.path.join(Config.prefix, 'drive_c'))
+    if code != 0:
+        return None
+    for line in output.decode('utf-8', 'replace').splitlines():
+        fields = line.split()
+        if len(fields) >= 3 and fields[0] == name:
+            return ' '.join(fields[2:])
+    return None
+
+
+def clear_test_registry():
+    """Deletes the keys the fixture patches set."""
+    cleaner = os.path.join(Config.prefix, 'drive_c', 'quorvel-clean.reg')
+    with open(cleaner, 'w', encoding='ascii', newline='\r\n') as out:
+        out.write('REGEDIT4\n\n')
+        for key in TEST_REGISTRY_KEYS:
+            out.write('[-%s]\n\n' % key)
+    _run_quiet(['wine', 'reg', 'import', r'C:\quorvel-clean.reg', '/reg:32'],
+               cwd=os.path.join(Config.prefix, 'drive_c'))
+    for key in TEST_REGISTRY_KEYS:
+        if registry_value(key, 'Imported') is not None:
+            raise RuntimeError('could not clear ' + key)
