@@ -37,7 +37,7 @@ class DiscoveryTest(unittest.TestCase):
             game('D', 'GameA'),
             {'D:/mystream/Steam平台2/steamapps/common/': FOLDER,
              'E:/Steam平台/config/': FOLDER,
-             'E:/mystream/notes.txt': b'not a folder'}), drives='F')
+             'E:/mystream/notes.txt': b'not a folder'}))
         before = cafe.fixtures()
         self.assertEqual(cafe.run(), 1)
         self.assertEqual(masked_log(cafe.log()),

@@ -24,6 +24,12 @@ CAFE_FOLDER = 'C:/Cafe'
 FIXED_STEAM_PATH = 'C:/Fendragate/8007'
 STEAM_ROOT = 'mystream/Steam平台'
 
+# Wine takes the set of drive letters from dosdevices when its services
+# start and keeps it for the server's life, while each access follows the
+# drive's symlink anew. So every case has these letters, each pointing into
+# the case; a drive a case does not use is an empty folder.
+DRIVES = 'DEF'
+
 LOG_BOM = b'\xff\xfe'
 LIBRARY_BOM = b'\xef\xbb\xbf'
 
@@ -120,8 +126,13 @@ def start_wine():
     _prefix_lock = open(Config.prefix + '.lock', 'w')
     fcntl.flock(_prefix_lock, fcntl.LOCK_EX)
     _ensure_prefix()
+    _map_drives(os.path.join(Config.work, 'no-case'))
     # The server daemonizes and keeps inherited pipes open: give it none.
     _run_quiet(['wineserver', '-p'])
+    # The first program of a session starts Wine's services, which read the
+    # drive letters.
+    _run_quiet(['wine', 'cmd.exe', '/c', 'exit'],
+               cwd=os.path.join(Config.prefix, 'drive_c'))
 
 
 def stop_wine():
@@ -180,12 +191,14 @@ def game(drive, name, manifest='appmanifest_570.acf', game_dir='Game',
     base = '%s:/%s/%s/steamapps' % (drive, store, name)
     layout = {'%s/common/%s/data.bin' % (base, game_dir): b'game data'}
     if manifest:
-        layout['%s/%s' % (base, manifest)] = manifest_bytes(manifest)
+        layout['%s/%s' % (base, manifest)] = manifest_bytes(name, manifest)
     return layout
 
 
-def manifest_bytes(name):
-    return ('"AppState"\n{\n\t"name"\t\t"%s"\n}\n' % name).encode('utf-8')
+def manifest_bytes(folder, manifest):
+    """Manifest bytes that tell which game folder they came from."""
+    return ('"AppState"\n{\n\t"installdir"\t\t"%s"\n\t"file"\t\t"%s"\n}\n'
+            % (folder, manifest)).encode('utf-8')
 
 
 class ClientProgram:
@@ -206,13 +219,15 @@ def windows_path(path):
 class Cafe:
     """One case: fixture drives, a clean fixed Steam path and C:\\Cafe."""
 
-    def __init__(self, name, layout, drives=()):
+    def __init__(self, name, layout):
         self.case_dir = os.path.join(Config.work, _safe_name(name))
         layout = {key.replace('\\', '/'): value for key, value in layout.items()}
-        letters = {key[0].upper() for key in layout} | set(drives)
-        self.drives = sorted(letter for letter in letters if letter != 'C')
+        letters = {key[0].upper() for key in layout} - {'C'}
+        if not letters <= set(DRIVES):
+            raise ValueError('a case has only drives C: and ' + DRIVES)
+        self.drives = list(DRIVES)
         self._clear()
-        self._map_drives()
+        _map_drives(self.case_dir)
         self._copy_executable()
         for path in sorted(layout):
             self.put(path, layout[path])
@@ -295,20 +310,21 @@ class Cafe:
         _remove(self.unix('C:/Fendragate'))
         _remove(self.unix(CAFE_FOLDER))
 
-    # Only the scenario's letters and c: stay, so nothing else is scanned.
-    def _map_drives(self):
-        devices = os.path.join(Config.prefix, 'dosdevices')
-        for entry in os.listdir(devices):
-            if re.fullmatch(r'[a-z]:', entry) and entry != 'c:':
-                os.unlink(os.path.join(devices, entry))
-        for letter in self.drives:
-            folder = self.unix(letter + ':/')
-            os.makedirs(folder, exist_ok=True)
-            os.symlink(folder, os.path.join(devices, letter.lower() + ':'))
-
     def _copy_executable(self):
         os.makedirs(self.unix(CAFE_FOLDER))
         shutil.copyfile(Config.quorvel, self.unix(CAFE_FOLDER + '/Quorvel.exe'))
+
+
+# Besides c:, only the fixture drives are mapped: nothing else is scanned.
+def _map_drives(case_dir):
+    devices = os.path.join(Config.prefix, 'dosdevices')
+    for entry in os.listdir(devices):
+        if re.fullmatch(r'[a-z]:', entry) and entry != 'c:':
+            os.unlink(os.path.join(devices, entry))
+    for letter in DRIVES:
+        folder = os.path.join(case_dir, letter.lower())
+        os.makedirs(folder, exist_ok=True)
+        os.symlink(folder, os.path.join(devices, letter.lower() + ':'))
 
 
 def _safe_name(name):

@@ -1,0 +1,103 @@
+"""Launch under Wine: the fixed Steam path, the registry import and the
+start of the client, seen through a stand-in client that records how it
+was started."""
+
+import os
+import time
+import unittest
+
+from wine_harness import (
+    Cafe, ClientProgram, FIXED_PATH_FAILED, FIXED_STEAM_PATH, FOLDER, LOG_BOM, Link,
+    STEAM_ROOT, clear_test_registry, log_text, main, masked_log, merge,
+    registry_value, start_wine, steam_root, stop_wine)
+
+setUpModule = start_wine
+tearDownModule = stop_wine
+
+ROOT = 'D:/' + STEAM_ROOT
+OLD_ROOT = 'F:/oldsteam'
+RECORD = 'client_record.txt'
+USER_KEY = r'HKEY_CURRENT_USER\Software\QuorvelTest'
+MACHINE_KEY = r'HKEY_LOCAL_MACHINE\Software\QuorvelTest'
+
+# What regedit writes: UTF-16LE with a byte-order mark.
+PATCH = b'\xff\xfe' + (
+    'Windows Registry Editor Version 5.00\r\n\r\n'
+    '[%s]\r\n"Imported"="yes"\r\n\r\n'
+    '[%s]\r\n"Imported"=dword:00000007\r\n' % (USER_KEY, MACHINE_KEY)
+).encode('utf-16-le')
+
+# Long enough for a started client to have written its record.
+QUIET_WAIT = 1.0
+
+
+def client_record(current_folder, imported):
+    return ('command_line=C:\\Fendragate\\8007\\steam.exe -noverifyfiles\n'
+            'current_folder=%s\npatch_imported=%s\n'
+            % (current_folder, 'yes' if imported else 'no')).encode('utf-8')
+
+
+class LaunchTest(unittest.TestCase):
+
+    def setUp(self):
+        clear_test_registry()
+
+    def assert_nothing_started(self, cafe, *folders):
+        time.sleep(QUIET_WAIT)
+        for folder in folders:
+            self.assertIsNone(cafe.read(folder + '/' + RECORD))
+        self.assertIsNone(registry_value(USER_KEY, 'Imported'))
+
+    def test_client_starts_after_the_import(self):
+        cases = [
+            ('fixed path to the Steam root',
+             steam_root('D', client=True, patch=PATCH), ROOT, True),
+            ('missing patch', steam_root('D', client=True), ROOT, False),
+            # An existing fixed path is kept whatever it points to, while
+            # the patch always comes from the Steam root found.
+            ('fixed path to an old Steam root', merge(
+                steam_root('D', patch=PATCH),
+                {OLD_ROOT + '/steam.exe': ClientProgram()}), OLD_ROOT, True),
+        ]
+        for name, layout, linked, imported in cases:
+            with self.subTest(name):
+                clear_test_registry()
+                cafe = Cafe(self.id() + name, merge(
+                    layout, {FIXED_STEAM_PATH: Link(linked),
+                             'D:/start/': FOLDER}))
+                self.assertEqual(cafe.run(cwd='D:/start'), 0)
+                record = cafe.wait_for(linked + '/' + RECORD)
+                self.assertEqual(record, client_record('D:\\start', imported))
+                self.assertEqual(registry_value(USER_KEY, 'Imported'),
+                                 'yes' if imported else None)
+                self.assertEqual(registry_value(MACHINE_KEY, 'Imported'),
+                                 '0x7' if imported else None)
+                self.assertEqual(os.readlink(cafe.unix(FIXED_STEAM_PATH)),
+                                 cafe.unix(linked))
+                self.assertEqual(cafe.log(), LOG_BOM)
+
+    def test_argument_starts_nothing(self):
+        for args in (['go'], ['', 'two words']):
+            with self.subTest(args=args):
+                cafe = Cafe(self.id() + str(len(args)), merge(
+                    steam_root('D', client=True, patch=PATCH),
+                    {FIXED_STEAM_PATH: Link(ROOT)}))
+                self.assertEqual(cafe.run(*args), 0)
+                self.assertIsNotNone(
+                    cafe.read(ROOT + '/steamapps/libraryfolders.vdf'))
+                self.assert_nothing_started(cafe, ROOT)
+
+    def test_fixed_path_that_cannot_be_made_ends_the_run(self):
+        cafe = Cafe(self.id(), steam_root('D', client=True, patch=PATCH))
+        exit_code = cafe.run()
+        # Wine creates no directory link, so the run reports the failure.
+        self.assertEqual(masked_log(cafe.log()), log_text(
+            FIXED_PATH_FAILED % r'D:\mystream\Steam平台'))
+        self.assertTrue(os.path.isdir(cafe.unix('C:/Fendragate')))
+        self.assertFalse(os.path.lexists(cafe.unix(FIXED_STEAM_PATH)))
+        self.assert_nothing_started(cafe, ROOT)
+        self.assertEqual(exit_code, 0)
+
+
+if __name__ == '__main__':
+    main()
