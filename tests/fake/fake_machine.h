@@ -31,7 +31,9 @@ void Reset();
 
 // --- Building the machine -------------------------------------------------
 
-// Adds drive `letter` (upper case) with an empty root folder.
+// Adds drive `letter` (upper case) with an empty root folder, which
+// reports DIRECTORY | HIDDEN | SYSTEM (0x16) as an NTFS root does. The
+// builders below need the drive added first.
 void AddDrive(char16_t letter);
 
 // Creates the folder and any missing parents; false on a bad path.
@@ -44,6 +46,9 @@ bool AddFile(std::u16string_view path, std::string_view bytes,
 // Creates a directory link at `path` to the absolute `target`, which need
 // not exist; missing parents are created.
 bool AddDirectoryLink(std::u16string_view path, std::u16string_view target);
+
+// The same for a file symbolic link.
+bool AddFileLink(std::u16string_view path, std::u16string_view target);
 
 // --- Reading it back ------------------------------------------------------
 
@@ -63,7 +68,8 @@ std::vector<std::u16string> ListNames(std::u16string_view path);
 
 // Every entry of every drive, one line each in listing order, depth
 // first, links not entered: "D:\mystream\Game [dir]", "... [file 12]"
-// (size in bytes), "... [link -> E:\target]".
+// (size in bytes), "... [link -> E:\target]", "... [file link -> ...]",
+// with " +R", " +H", " +S" appended for read-only, hidden and system.
 std::vector<std::string> DumpTree();
 
 // --- Faults ---------------------------------------------------------------
@@ -77,7 +83,8 @@ void DenyLinkCreation(bool deny);
 // Link creation reports success and creates nothing.
 void LinksCreateNothing(bool create_nothing);
 
-// The folder exists but cannot be listed.
+// The folder exists but cannot be listed. It is marked where it stands
+// now, so it must exist already.
 void MakeUnlistable(std::u16string_view path);
 
 // A file cannot be created or opened for writing at `path`.
@@ -87,7 +94,10 @@ void MakeUncreatable(std::u16string_view path);
 void MakeUncreatableDirectory(std::u16string_view path);
 
 // Drive `letter` is attached between the size query and the fetch of the
-// drive list, `times` times in a row.
+// drive list, `times` times in a row. Each call of GetLogicalDriveStrings
+// that reports a size without filling attaches one drive, taking the
+// faults in the order they were set; a letter already present gives way
+// to the next free one.
 void AttachDriveDuringFetch(char16_t letter, int times = 1);
 
 // --- Everything else the platform gives -----------------------------------
@@ -107,6 +117,8 @@ bool RandomSourceOpen();
 
 // Process starts fail (whatever the command line).
 void FailProcessStarts(bool fail);
+// Only starts that succeeded are recorded; OperationCounts() counts every
+// attempt.
 const std::vector<StartedProcess>& StartedProcesses();
 
 // Calls of each platform operation since Reset(), by name

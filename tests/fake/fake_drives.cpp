@@ -1,0 +1,53 @@
+// The drive list of the in-memory machine, with GetLogicalDriveStringsW's
+// return values and a drive that is attached while the list is fetched.
+#include "tests/fake/machine_state.h"
+
+namespace fake {
+namespace {
+
+// Each drive root is "X:\" and its NUL.
+constexpr uint32_t kUnitsPerDrive = 4;
+
+// Attaches the next pending drive: its letter, or the next free letter
+// after it when that one is taken (a fault repeated for one letter).
+void AttachPendingDrive() {
+  Machine& machine = TheMachine();
+  if (machine.pending_attaches.empty())
+    return;
+  Machine::PendingAttach& next = machine.pending_attaches.front();
+  for (char16_t letter = next.letter; letter <= u'Z'; ++letter) {
+    if (!machine.drives.count(letter)) {
+      AddDrive(letter);
+      break;
+    }
+  }
+  if (--next.times <= 0)
+    machine.pending_attaches.erase(machine.pending_attaches.begin());
+}
+
+}  // namespace
+}  // namespace fake
+
+namespace platform {
+
+uint32_t GetLogicalDriveStrings(uint32_t length, char16_t* buffer) {
+  fake::Count("GetLogicalDriveStrings");
+  fake::Machine& machine = fake::TheMachine();
+  uint32_t needed =
+      static_cast<uint32_t>(machine.drives.size()) * fake::kUnitsPerDrive + 1;
+  if (length < needed || !buffer) {
+    fake::AttachPendingDrive();
+    return needed;
+  }
+  char16_t* out = buffer;
+  for (const auto& [letter, drive] : machine.drives) {
+    *out++ = letter;
+    *out++ = u':';
+    *out++ = u'\\';
+    *out++ = 0;
+  }
+  *out = 0;
+  return needed - 1;
+}
+
+}  // namespace platform

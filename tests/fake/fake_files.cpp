@@ -1,0 +1,206 @@
+// The file operations of the platform on the in-memory machine, each
+// refusing what NTFS and Win32 refuse.
+#include "tests/fake/machine_state.h"
+
+namespace fake {
+namespace {
+
+bool IsUncreatable(const std::set<std::u16string>& paths,
+                   const ParsedPath& path) {
+  return paths.count(PathKey(path)) > 0;
+}
+
+bool IsFolderLike(const Node& node) {
+  return node.kind == NodeKind::kDirectory ||
+         node.kind == NodeKind::kDirectoryLink;
+}
+
+bool HasAttribute(const Node& node, uint32_t attribute) {
+  return (node.attributes & attribute) != 0;
+}
+
+// Where a file is to be written: a folder or a link to one refuses, a
+// file link leads to its target. False when nothing can be written there.
+bool LocateWritable(const ParsedPath& path, Location* out) {
+  if (path.parts.empty() || path.trailing_separator ||
+      !Locate(path, false, out))
+    return false;
+  if (out->node && IsFolderLike(*out->node))
+    return false;
+  if (out->node && out->node->kind == NodeKind::kFileLink &&
+      !Locate(path, true, out))
+    return false;
+  return out->parent && !(out->node && IsFolderLike(*out->node));
+}
+
+// CREATE_ALWAYS with normal attributes over an existing file.
+bool CanOverwrite(const Node& file, uint32_t new_attributes) {
+  if (file.open || HasAttribute(file, platform::kAttributeReadOnly))
+    return false;
+  for (uint32_t kept :
+       {platform::kAttributeHidden, platform::kAttributeSystem}) {
+    if (HasAttribute(file, kept) && !(new_attributes & kept))
+      return false;
+  }
+  return true;
+}
+
+// Truncates the file found at `where`, or creates it.
+Node* WriteFileAt(const Location& where, uint32_t attributes) {
+  Node* file = where.node;
+  if (!file)
+    file = CreateNode(where.parent, where.name, NodeKind::kFile);
+  file->bytes.clear();
+  file->attributes = attributes;
+  return file;
+}
+
+bool DriveHasMedia(char16_t letter) {
+  auto drive = TheMachine().drives.find(letter);
+  return drive != TheMachine().drives.end() && drive->second.media;
+}
+
+// Where a new entry goes: the parent exists and nothing is there yet.
+bool LocateNew(const char16_t* text, ParsedPath* path, Location* out) {
+  return ParsePath(TextOf(text), path) && !path->parts.empty() &&
+         Locate(*path, false, out) && !out->node;
+}
+
+}  // namespace
+}  // namespace fake
+
+namespace platform {
+
+using fake::Location;
+using fake::Node;
+using fake::NodeKind;
+using fake::ParsedPath;
+
+bool PathExists(const char16_t* path) {
+  fake::Count("PathExists");
+  Location where;
+  return fake::LocateText(fake::TextOf(path), false, &where) && where.node;
+}
+
+File* CreateFileForWriting(const char16_t* path) {
+  fake::Count("CreateFileForWriting");
+  ParsedPath parsed;
+  Location where;
+  fake::Machine& machine = fake::TheMachine();
+  if (!fake::ParsePath(fake::TextOf(path), &parsed) ||
+      fake::IsUncreatable(machine.uncreatable_files, parsed) ||
+      !fake::LocateWritable(parsed, &where))
+    return nullptr;
+  if (where.node && !fake::CanOverwrite(*where.node, 0))
+    return nullptr;
+  auto file = std::make_unique<File>();
+  file->node = fake::WriteFileAt(where, kAttributeArchive);
+  file->node->open = true;
+  file->drive = parsed.drive;
+  machine.files.push_back(std::move(file));
+  return machine.files.back().get();
+}
+
+bool WriteToFile(File* file, const void* data, size_t size) {
+  fake::Count("WriteToFile");
+  if (!fake::Owns(fake::TheMachine().files, file) ||
+      !fake::DriveHasMedia(file->drive))
+    return false;
+  if (size > 0)
+    file->node->bytes.append(static_cast<const char*>(data), size);
+  return true;
+}
+
+void CloseFile(File* file) {
+  fake::Count("CloseFile");
+  fake::Machine& machine = fake::TheMachine();
+  if (!fake::Owns(machine.files, file))
+    return;
+  file->node->open = false;
+  fake::Release(&machine.files, file);
+}
+
+bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists) {
+  fake::Count("CopyFileTo");
+  Location source;
+  if (!fake::LocateText(fake::TextOf(from), true, &source) || !source.node ||
+      source.node->kind != NodeKind::kFile || source.node->open)
+    return false;
+  ParsedPath parsed;
+  Location where;
+  if (!fake::ParsePath(fake::TextOf(to), &parsed) ||
+      fake::IsUncreatable(fake::TheMachine().uncreatable_files, parsed) ||
+      !fake::LocateWritable(parsed, &where))
+    return false;
+  uint32_t attributes = source.node->attributes | kAttributeArchive;
+  if (where.node && (fail_if_exists || where.node == source.node ||
+                     !fake::CanOverwrite(*where.node, attributes)))
+    return false;
+  std::string bytes = source.node->bytes;
+  fake::WriteFileAt(where, attributes)->bytes = bytes;
+  return true;
+}
+
+bool MakeDirectory(const char16_t* path) {
+  fake::Count("MakeDirectory");
+  ParsedPath parsed;
+  Location where;
+  if (!fake::LocateNew(path, &parsed, &where) ||
+      fake::IsUncreatable(fake::TheMachine().uncreatable_directories, parsed))
+    return false;
+  fake::CreateNode(where.parent, where.name, NodeKind::kDirectory);
+  return true;
+}
+
+bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
+  fake::Count("MakeDirectoryLink");
+  fake::Machine& machine = fake::TheMachine();
+  if (machine.deny_links)
+    return false;
+  if (machine.links_create_nothing)
+    return true;
+  ParsedPath parsed;
+  ParsedPath target_path;
+  Location where;
+  if (!fake::ParsePath(fake::TextOf(target), &target_path) ||
+      !fake::LocateNew(link, &parsed, &where))
+    return false;
+  Node* node =
+      fake::CreateNode(where.parent, where.name, NodeKind::kDirectoryLink);
+  node->target = std::u16string(fake::TextOf(target));
+  return true;
+}
+
+bool SetAttributes(const char16_t* path, uint32_t attributes) {
+  fake::Count("SetAttributes");
+  Location where;
+  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node)
+    return false;
+  where.node->attributes = attributes & fake::kSettableAttributes;
+  return true;
+}
+
+bool RemoveEmptyDirectory(const char16_t* path) {
+  fake::Count("RemoveEmptyDirectory");
+  Location where;
+  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
+      !where.parent || !fake::IsFolderLike(*where.node) ||
+      !where.node->children.empty() ||
+      fake::HasAttribute(*where.node, kAttributeReadOnly))
+    return false;
+  where.parent->Drop(where.node);
+  return true;
+}
+
+bool RemoveFile(const char16_t* path) {
+  fake::Count("RemoveFile");
+  Location where;
+  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
+      where.node->open || fake::IsFolderLike(*where.node) ||
+      fake::HasAttribute(*where.node, kAttributeReadOnly))
+    return false;
+  where.parent->Drop(where.node);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,327 @@
+// The test-facing side of the in-memory machine: building it, reading it
+// back, and setting its faults and answers.
+#include "tests/fake/fake_machine.h"
+
+#include "tests/fake/machine_state.h"
+
+namespace fake {
+namespace {
+
+// Settable bits of a new node; 0 means "as NTFS creates it".
+uint32_t InitialAttributes(NodeKind kind, uint32_t attributes) {
+  attributes &= kSettableAttributes;
+  if (kind == NodeKind::kFile && attributes == 0)
+    return platform::kAttributeArchive;
+  return attributes;
+}
+
+// The folder holding the last component of `path`, every missing folder
+// on the way made; null when a file or a broken link is in the way.
+Node* MakeParents(const ParsedPath& path) {
+  Machine& machine = TheMachine();
+  auto drive = machine.drives.find(path.drive);
+  if (drive == machine.drives.end() || path.parts.empty())
+    return nullptr;
+  Node* folder = drive->second.root.get();
+  for (size_t i = 0; i + 1 < path.parts.size(); ++i) {
+    Node* child = folder->Find(path.parts[i]);
+    if (!child)
+      child = CreateNode(folder, path.parts[i], NodeKind::kDirectory);
+    folder = FolderOf(child);
+    if (!folder)
+      return nullptr;
+  }
+  return folder;
+}
+
+std::optional<Node*> NodeAt(std::u16string_view path, bool follow_last) {
+  Location where;
+  if (!LocateText(path, follow_last, &where) || !where.node)
+    return std::nullopt;
+  return where.node;
+}
+
+void AppendUtf8(std::string* out, uint32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// UTF-8 of a name; a half surrogate pair becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    bool high = c >= 0xD800 && c <= 0xDBFF;
+    bool low_follows =
+        i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (high && low_follows)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      c = 0xFFFD;
+    AppendUtf8(&out, c);
+  }
+  return out;
+}
+
+std::string DumpLine(const std::u16string& path, const Node& node) {
+  std::string line = ToUtf8(path);
+  switch (node.kind) {
+    case NodeKind::kDirectory:
+      line += " [dir]";
+      break;
+    case NodeKind::kFile:
+      line += " [file " + std::to_string(node.bytes.size()) + "]";
+      break;
+    case NodeKind::kDirectoryLink:
+      line += " [link -> " + ToUtf8(node.target) + "]";
+      break;
+    case NodeKind::kFileLink:
+      line += " [file link -> " + ToUtf8(node.target) + "]";
+      break;
+  }
+  if (node.attributes & platform::kAttributeReadOnly)
+    line += " +R";
+  if (node.attributes & platform::kAttributeHidden)
+    line += " +H";
+  if (node.attributes & platform::kAttributeSystem)
+    line += " +S";
+  return line;
+}
+
+void DumpFolder(const std::u16string& path, const Node& folder,
+                std::vector<std::string>* lines) {
+  for (const auto& [key, child] : folder.children) {
+    std::u16string child_path = path + child->name;
+    lines->push_back(DumpLine(child_path, *child));
+    if (child->kind == NodeKind::kDirectory)
+      DumpFolder(child_path + u"\\", *child, lines);
+  }
+}
+
+void AddPathTo(std::set<std::u16string>* paths, std::u16string_view text) {
+  ParsedPath path;
+  if (ParsePath(text, &path))
+    paths->insert(PathKey(path));
+}
+
+}  // namespace
+
+void Reset() { TheMachine() = Machine(); }
+
+void AddDrive(char16_t letter) {
+  Machine& machine = TheMachine();
+  letter = static_cast<char16_t>(
+      letter >= u'a' && letter <= u'z' ? letter - 0x20 : letter);
+  if (machine.drives.count(letter))
+    return;
+  Drive& drive = machine.drives[letter];
+  drive.root = std::make_unique<Node>();
+  drive.root->name = {letter, u':'};
+  // NTFS roots are hidden system folders.
+  drive.root->attributes =
+      platform::kAttributeHidden | platform::kAttributeSystem;
+}
+
+bool AddDirectory(std::u16string_view path, uint32_t attributes) {
+  ParsedPath parsed;
+  if (!ParsePath(path, &parsed))
+    return false;
+  if (parsed.parts.empty())
+    return TheMachine().drives.count(parsed.drive) > 0;
+  Node* parent = MakeParents(parsed);
+  if (!parent)
+    return false;
+  Node* node = parent->Find(parsed.parts.back());
+  if (!node)
+    node = CreateNode(parent, parsed.parts.back(), NodeKind::kDirectory);
+  Node* folder = FolderOf(node);
+  if (!folder)
+    return false;
+  if (attributes != 0)
+    folder->attributes = InitialAttributes(NodeKind::kDirectory, attributes);
+  return true;
+}
+
+bool AddFile(std::u16string_view path, std::string_view bytes,
+             uint32_t attributes) {
+  ParsedPath parsed;
+  if (!ParsePath(path, &parsed) || parsed.trailing_separator)
+    return false;
+  Node* parent = MakeParents(parsed);
+  if (!parent)
+    return false;
+  Node* node = parent->Find(parsed.parts.back());
+  if (node && node->kind != NodeKind::kFile)
+    return false;
+  if (!node)
+    node = CreateNode(parent, parsed.parts.back(), NodeKind::kFile);
+  node->bytes = std::string(bytes);
+  node->attributes = InitialAttributes(NodeKind::kFile, attributes);
+  return true;
+}
+
+namespace {
+
+bool AddLink(std::u16string_view path, std::u16string_view target,
+             NodeKind kind) {
+  ParsedPath parsed;
+  ParsedPath target_path;
+  if (!ParsePath(path, &parsed) || !ParsePath(target, &target_path))
+    return false;
+  Node* parent = MakeParents(parsed);
+  if (!parent || parent->Find(parsed.parts.back()))
+    return false;
+  Node* link = CreateNode(parent, parsed.parts.back(), kind);
+  link->target = std::u16string(target);
+  // A file link is a new file to NTFS, with the archive bit.
+  if (kind == NodeKind::kFileLink)
+    link->attributes = platform::kAttributeArchive;
+  return true;
+}
+
+}  // namespace
+
+bool AddDirectoryLink(std::u16string_view path, std::u16string_view target) {
+  return AddLink(path, target, NodeKind::kDirectoryLink);
+}
+
+bool AddFileLink(std::u16string_view path, std::u16string_view target) {
+  return AddLink(path, target, NodeKind::kFileLink);
+}
+
+std::optional<NodeKind> KindOf(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, false);
+  if (!node)
+    return std::nullopt;
+  return (*node)->kind;
+}
+
+std::optional<std::string> ReadFile(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, true);
+  if (!node || (*node)->kind != NodeKind::kFile)
+    return std::nullopt;
+  return (*node)->bytes;
+}
+
+std::optional<uint32_t> AttributesOf(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, false);
+  if (!node)
+    return std::nullopt;
+  return ReportedAttributes(**node);
+}
+
+std::u16string LinkTarget(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, false);
+  if (!node || !IsLink(**node))
+    return std::u16string();
+  return (*node)->target;
+}
+
+std::vector<std::u16string> ListNames(std::u16string_view path) {
+  std::vector<std::u16string> names;
+  std::optional<Node*> node = NodeAt(path, true);
+  if (!node || (*node)->kind != NodeKind::kDirectory)
+    return names;
+  for (const auto& [key, child] : (*node)->children)
+    names.push_back(child->name);
+  return names;
+}
+
+std::vector<std::string> DumpTree() {
+  std::vector<std::string> lines;
+  for (const auto& [letter, drive] : TheMachine().drives)
+    DumpFolder(std::u16string{letter, u':', u'\\'}, *drive.root, &lines);
+  return lines;
+}
+
+void SetMediaPresent(char16_t letter, bool present) {
+  auto drive = TheMachine().drives.find(letter);
+  if (drive != TheMachine().drives.end())
+    drive->second.media = present;
+}
+
+void DenyLinkCreation(bool deny) { TheMachine().deny_links = deny; }
+
+void LinksCreateNothing(bool create_nothing) {
+  TheMachine().links_create_nothing = create_nothing;
+}
+
+void MakeUnlistable(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, true);
+  if (node)
+    (*node)->unlistable = true;
+}
+
+void MakeUncreatable(std::u16string_view path) {
+  AddPathTo(&TheMachine().uncreatable_files, path);
+}
+
+void MakeUncreatableDirectory(std::u16string_view path) {
+  AddPathTo(&TheMachine().uncreatable_directories, path);
+}
+
+void AttachDriveDuringFetch(char16_t letter, int times) {
+  if (times > 0)
+    TheMachine().pending_attaches.push_back({letter, times});
+}
+
+void SetExecutablePath(std::u16string_view path) {
+  TheMachine().executable_path = std::u16string(path);
+}
+
+void SetLocalTime(int hour, int minute, int second) {
+  TheMachine().local_time = {hour, minute, second};
+}
+
+void SetCommandLineArgumentCount(int count) {
+  TheMachine().argument_count = count;
+}
+
+void SetSystemProgramFolder(std::u16string_view path) {
+  TheMachine().system_folder = std::u16string(path);
+}
+
+void SetRandomValues(std::vector<uint64_t> values) {
+  TheMachine().random_values = std::move(values);
+  TheMachine().draws = 0;
+}
+
+void FailRandomSourceOpen(bool fail) { TheMachine().fail_random_open = fail; }
+
+void FailRandomDraws(bool fail) { TheMachine().fail_random_draws = fail; }
+
+bool RandomSourceOpen() { return !TheMachine().random_sources.empty(); }
+
+void FailProcessStarts(bool fail) { TheMachine().fail_process_starts = fail; }
+
+const std::vector<StartedProcess>& StartedProcesses() {
+  return TheMachine().processes;
+}
+
+const std::map<std::string, uint64_t>& OperationCounts() {
+  return TheMachine().counts;
+}
+
+uint64_t TotalOperations() {
+  uint64_t total = 0;
+  for (const auto& [name, count] : TheMachine().counts)
+    total += count;
+  return total;
+}
+
+bool AnyFileOpen() { return !TheMachine().files.empty(); }
+
+}  // namespace fake

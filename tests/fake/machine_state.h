@@ -1,0 +1,181 @@
+// The inside of the in-memory machine: the node tree of every drive, the
+// path rules that walk it, and the state of every injectable fault. Only
+// the fake's own sources include this.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/fake/fake_machine.h"
+
+namespace fake {
+
+// Windows follows at most this many links while resolving one path.
+constexpr int kMaxLinkDepth = 63;
+
+// The attribute bits a caller may set; the others follow from the kind.
+constexpr uint32_t kSettableAttributes =
+    platform::kAttributeReadOnly | platform::kAttributeHidden |
+    platform::kAttributeSystem | platform::kAttributeArchive;
+
+struct Node {
+  NodeKind kind = NodeKind::kDirectory;
+  std::u16string name;      // spelled as at creation
+  uint32_t attributes = 0;  // settable bits only
+  std::string bytes;        // files
+  std::u16string target;    // links
+  // Keyed by the folded name, so the map's order is the listing order.
+  std::map<std::u16string, std::unique_ptr<Node>> children;
+  Node* parent = nullptr;
+  bool unlistable = false;
+  bool open = false;
+
+  Node* Find(std::u16string_view name) const;
+  Node* Adopt(std::unique_ptr<Node> child);
+  void Drop(const Node* child);
+};
+
+struct Drive {
+  std::unique_ptr<Node> root;
+  bool media = true;
+};
+
+}  // namespace fake
+
+// The handles the platform hands out, owned by the machine.
+namespace platform {
+struct Listing {
+  std::vector<DirectoryEntry> entries;
+  size_t next = 0;
+};
+struct File {
+  fake::Node* node = nullptr;
+  char16_t drive = 0;
+};
+struct RandomSource {};
+struct Process {
+  size_t index = 0;
+};
+}  // namespace platform
+
+namespace fake {
+
+struct Machine {
+  std::map<char16_t, Drive> drives;
+
+  bool deny_links = false;
+  bool links_create_nothing = false;
+  std::set<std::u16string> uncreatable_files;
+  std::set<std::u16string> uncreatable_directories;
+  // Drives still to be attached, one per size query, in order.
+  struct PendingAttach {
+    char16_t letter;
+    int times;
+  };
+  std::vector<PendingAttach> pending_attaches;
+
+  std::u16string executable_path = u"C:\\Cafe\\Quorvel.exe";
+  platform::LocalTime local_time = {8, 5, 9};
+  int argument_count = 1;
+  std::u16string system_folder = u"C:\\Windows\\system32";
+
+  std::vector<uint64_t> random_values;
+  size_t draws = 0;
+  bool fail_random_open = false;
+  bool fail_random_draws = false;
+
+  bool fail_process_starts = false;
+  std::vector<StartedProcess> processes;
+
+  std::map<std::string, uint64_t> counts;
+
+  std::vector<std::unique_ptr<platform::Listing>> listings;
+  std::vector<std::unique_ptr<platform::File>> files;
+  std::vector<std::unique_ptr<platform::RandomSource>> random_sources;
+  std::vector<std::unique_ptr<platform::Process>> process_handles;
+};
+
+Machine& TheMachine();
+
+// Counts one call of a platform operation.
+void Count(const char* operation);
+
+// Frees a handle the machine owns; false when it is not one of them.
+template <typename T>
+bool Release(std::vector<std::unique_ptr<T>>* owned, const T* handle) {
+  for (auto it = owned->begin(); it != owned->end(); ++it) {
+    if (it->get() == handle) {
+      owned->erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename T>
+bool Owns(const std::vector<std::unique_ptr<T>>& owned, const T* handle) {
+  for (const auto& item : owned) {
+    if (item.get() == handle)
+      return true;
+  }
+  return false;
+}
+
+// --- Paths ----------------------------------------------------------------
+
+// An absolute path split the way Win32 normalises it: drive letter upper
+// case, repeated separators and "." dropped, ".." taken back lexically.
+struct ParsedPath {
+  char16_t drive = 0;
+  std::vector<std::u16string> parts;
+  bool trailing_separator = false;  // only a folder may be named so
+};
+
+// False for anything but "X:\..." within 259 units and with valid names.
+bool ParsePath(std::u16string_view text, ParsedPath* out);
+
+// The text of a C string, empty for nullptr.
+std::u16string_view TextOf(const char16_t* text);
+
+// Upper-case form used for comparing names and keying paths.
+std::u16string Fold(std::u16string_view text);
+
+// "X:\A\B" folded: the same for every spelling of the same path.
+std::u16string PathKey(const ParsedPath& path);
+
+// Where a path leads: the folder holding the last component, its name and
+// what is there. For a drive root `parent` is null and `node` the root.
+struct Location {
+  Node* parent = nullptr;
+  std::u16string name;
+  Node* node = nullptr;
+};
+
+// Walks `path`, following links in every component but the last, and in
+// the last one too when `follow_last`. False when a drive is missing or
+// has no media, a component on the way is not a folder, a link loops, or
+// a trailing separator names a file.
+bool Locate(const ParsedPath& path, bool follow_last, Location* out,
+            int depth = 0);
+
+// Locate on text; false also when the text is not a valid path.
+bool LocateText(std::u16string_view text, bool follow_last, Location* out);
+
+// The folder a node leads to, following links; null for anything else.
+Node* FolderOf(Node* node, int depth = 0);
+
+bool IsLink(const Node& node);
+
+// The attributes Windows reports for the node.
+uint32_t ReportedAttributes(const Node& node);
+
+// A new node of `kind` named `name` in `folder`.
+Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind);
+
+}  // namespace fake
