@@ -16,6 +16,7 @@ file(GLOB QUORVEL_FAKE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
 add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
 target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quorvel_fake PUBLIC quorvel_core)
 
 file(GLOB QUORVEL_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)

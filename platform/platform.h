@@ -28,11 +28,11 @@ constexpr uint16_t kShowNormal = 5;  // SW_SHOW
 // path buffer holds.
 bool GetExecutablePath(PathBuffer* out);
 
-// GetLogicalDriveStringsW: with a large enough buffer, fills it with the
+// The drive roots, as GetLogicalDriveStringsW gives them: with a large enough buffer, fills it with the
 // drive roots ("C:\" NUL "D:\" NUL NUL) and returns the units written
 // without the final NUL; with a small one, fills nothing and returns the
 // units needed, final NUL included; 0 on failure.
-uint32_t GetLogicalDriveStrings(uint32_t length, char16_t* buffer);
+uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.

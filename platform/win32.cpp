@@ -4,10 +4,6 @@
 
 #include <shellapi.h>
 
-// windows.h maps this name to GetLogicalDriveStringsW; the platform
-// operation of the same name must keep its own.
-#undef GetLogicalDriveStrings
-
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -73,7 +69,7 @@ bool GetExecutablePath(PathBuffer* out) {
   return AssignWide(path, length, out);
 }
 
-uint32_t GetLogicalDriveStrings(uint32_t length, char16_t* buffer) {
+uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
   return GetLogicalDriveStringsW(length, Wide(buffer));
 }
 

@@ -9,10 +9,10 @@ static constexpr int kMaxFetchAttempts = 8;
 
 bool FetchDriveRoots(std::vector<char16_t>* roots) {
   roots->clear();
-  uint32_t needed = platform::GetLogicalDriveStrings(0, nullptr);
+  uint32_t needed = platform::QueryDriveRoots(0, nullptr);
   for (int attempt = 0; attempt < kMaxFetchAttempts && needed > 0; ++attempt) {
     roots->assign(needed, 0);
-    uint32_t written = platform::GetLogicalDriveStrings(needed, roots->data());
+    uint32_t written = platform::QueryDriveRoots(needed, roots->data());
     if (written == 0)
       break;
     if (written < needed)

@@ -430,16 +430,16 @@ TEST(FakeDriveTest, DriveListKeepsTheWin32ReturnContract) {
   fake::Reset();
   char16_t buffer[32];
   std::fill(std::begin(buffer), std::end(buffer), u'x');
-  EXPECT_EQ(platform::GetLogicalDriveStrings(0, nullptr), 1u);
-  EXPECT_EQ(platform::GetLogicalDriveStrings(1, buffer), 0u);
+  EXPECT_EQ(platform::QueryDriveRoots(0, nullptr), 1u);
+  EXPECT_EQ(platform::QueryDriveRoots(1, buffer), 0u);
   EXPECT_EQ(buffer[0], 0);
 
   fake::AddDrive(u'E');
   fake::AddDrive(u'C');
   std::fill(std::begin(buffer), std::end(buffer), u'x');
-  EXPECT_EQ(platform::GetLogicalDriveStrings(8, buffer), 9u);
+  EXPECT_EQ(platform::QueryDriveRoots(8, buffer), 9u);
   EXPECT_EQ(buffer[0], u'x');
-  EXPECT_EQ(platform::GetLogicalDriveStrings(32, buffer), 8u);
+  EXPECT_EQ(platform::QueryDriveRoots(32, buffer), 8u);
   EXPECT_EQ(std::u16string(buffer, 9), std::u16string(u"C:\\\0E:\\\0\0", 9));
 }
 
@@ -459,12 +459,12 @@ TEST(FakeDriveTest, DriveAttachedAfterEachSizeQuery) {
     fake::AddDrive(u'E');
     fake::AttachDriveDuringFetch(u'D', c.times);
     std::vector<uint32_t> sizes = {
-        platform::GetLogicalDriveStrings(0, nullptr)};
+        platform::QueryDriveRoots(0, nullptr)};
     std::vector<char16_t> buffer;
     while (sizes.back() >= buffer.size() && sizes.size() < 8) {
       buffer.assign(sizes.back(), u'x');
       sizes.push_back(
-          platform::GetLogicalDriveStrings(sizes.back(), buffer.data()));
+          platform::QueryDriveRoots(sizes.back(), buffer.data()));
     }
     EXPECT_EQ(sizes, c.sizes);
     EXPECT_EQ(std::u16string(buffer.data(), buffer.size()), c.list);
@@ -477,7 +477,7 @@ TEST_F(FakeMachineTest, DriveWithoutMediaIsListedButRefusesEverything) {
   fake::AddDirectoryLink(u"C:\\toF", u"F:\\mystream");
   fake::SetMediaPresent(u'F', false);
   char16_t buffer[16];
-  EXPECT_EQ(platform::GetLogicalDriveStrings(16, buffer), 12u);
+  EXPECT_EQ(platform::QueryDriveRoots(16, buffer), 12u);
   EXPECT_EQ(buffer[8], u'F');
   platform::DirectoryEntry entry;
   EXPECT_FALSE(platform::PathExists(u"F:\\"));

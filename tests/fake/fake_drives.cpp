@@ -30,8 +30,8 @@ void AttachPendingDrive() {
 
 namespace platform {
 
-uint32_t GetLogicalDriveStrings(uint32_t length, char16_t* buffer) {
-  fake::Count("GetLogicalDriveStrings");
+uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
+  fake::Count("QueryDriveRoots");
   fake::Machine& machine = fake::TheMachine();
   uint32_t needed =
       static_cast<uint32_t>(machine.drives.size()) * fake::kUnitsPerDrive + 1;

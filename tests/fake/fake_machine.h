@@ -94,7 +94,7 @@ void MakeUncreatable(std::u16string_view path);
 void MakeUncreatableDirectory(std::u16string_view path);
 
 // Drive `letter` is attached between the size query and the fetch of the
-// drive list, `times` times in a row. Each call of GetLogicalDriveStrings
+// drive list, `times` times in a row. Each call of QueryDriveRoots
 // that reports a size without filling attaches one drive, taking the
 // faults in the order they were set; a letter already present gives way
 // to the next free one.
