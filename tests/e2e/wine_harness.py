@@ -17,8 +17,6 @@ import tempfile
 import time
 import unittest
 
-ROOT_DIR = os.path.dirname(os.path.abspath(__file__))
-
 # Where the executable runs from, as Windows and the prefix see it.
 CAFE_FOLDER = 'C:/Cafe'
 FIXED_STEAM_PATH = 'C:/Fendragate/8007'
@@ -126,6 +124,8 @@ def start_wine():
     _prefix_lock = open(Config.prefix + '.lock', 'w')
     fcntl.flock(_prefix_lock, fcntl.LOCK_EX)
     _ensure_prefix()
+    # A server left by an interrupted run would keep its drive letters.
+    _run_quiet(['wineserver', '-k'])
     _map_drives(os.path.join(Config.work, 'no-case'))
     # The server daemonizes and keeps inherited pipes open: give it none.
     _run_quiet(['wineserver', '-p'])
