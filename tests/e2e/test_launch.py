@@ -96,7 +96,8 @@ class LaunchTest(unittest.TestCase):
         self.assertTrue(os.path.isdir(cafe.unix('C:/Fendragate')))
         self.assertFalse(os.path.lexists(cafe.unix(FIXED_STEAM_PATH)))
         self.assert_nothing_started(cafe, ROOT)
-        self.assertEqual(exit_code, 0)
+        # The client was not started: the run did not succeed.
+        self.assertEqual(exit_code, 1)
 
 
 if __name__ == '__main__':

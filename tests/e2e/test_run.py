@@ -92,12 +92,13 @@ class SettingsTest(unittest.TestCase):
             GAMES, game('E', 'GameC', manifest='appmanifest_630.acf')))
         self.assertEqual(cafe.run('go'), 0)
         self.assertEqual(cafe.settings(), DEFAULT_SETTINGS)
-        # The list is searched as text: 630 is a piece of 1418630.
+        # An ID is listed only as a whole number: 630 is not 1418630.
         self.assertEqual(masked_log(cafe.log()), log_text(
             LISTED_GAME % ('1418630', r'E:\mystream\GameA'),
             *mapping_lines(ROOT_D, r'E:\mystream\GameB', 'appmanifest_730.acf',
                            'Game'),
-            LISTED_GAME % ('630', r'E:\mystream\GameC')))
+            *mapping_lines(ROOT_D, r'E:\mystream\GameC', 'appmanifest_630.acf',
+                           'Game')))
 
     def test_existing_settings_are_read_and_left_unchanged(self):
         # Wine reads a UTF-8 file that starts with a byte-order mark as
