@@ -18,11 +18,7 @@ constexpr char16_t kFixed[] = u"C:\\Fendragate\\8007";
 class FixedPathTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
-    fake::AddSteamRoot(u"D:");
-    ctx_.steam_root.Assign(kRoot);
-    ctx_.log_path.Assign(fake::kLogPath);
+    fake::ResetCafeWithSteamRoot(&ctx_);
     OpenRunLog(&ctx_);
   }
   bool Ensure() {

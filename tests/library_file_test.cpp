@@ -34,10 +34,7 @@ std::string Header(const std::string& id) {
 class LibraryFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
-    fake::AddSteamRoot(u"D:");
-    ctx_.steam_root.Assign(kRoot);
+    fake::ResetCafeWithSteamRoot(&ctx_);
   }
   void Write() {
     OpenRandomSource(&ctx_);
@@ -105,8 +102,7 @@ TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopie
       fake::AddFile(kLibrary, "old list", c.attributes);
     }
     fake::AddFile(kCopy, "old copy");
-    RunContext ctx;
-    ctx.steam_root.Assign(kRoot);
+    RunContext ctx = ctx_;
     BeginLibraryFile(&ctx);
     AppendLibraryEntry(&ctx, 1, u"E:\\mystream\\GameA", u"GameA");
     FinishLibraryFile(&ctx);

@@ -19,12 +19,7 @@ constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
 class MappingTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
-    fake::AddDrive(u'E');
-    fake::AddSteamRoot(u"D:");
-    ctx_.steam_root.Assign(kRoot);
-    ctx_.log_path.Assign(fake::kLogPath);
+    fake::ResetCafeWithSteamRoot(&ctx_);
     OpenRunLog(&ctx_);
   }
   void Map(std::u16string_view game, std::u16string_view manifest) {

@@ -20,12 +20,8 @@ constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
 class ScanTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    for (char16_t drive : {u'D', u'E', u'F'})
-      fake::AddDrive(drive);
-    fake::AddSteamRoot(u"D:");
-    ctx_.steam_root.Assign(kRoot);
-    ctx_.log_path.Assign(fake::kLogPath);
+    fake::ResetCafeWithSteamRoot(&ctx_);
+    fake::AddDrive(u'F');
     SetList(u"1418630");
   }
   void SetList(std::u16string_view list) {

@@ -15,6 +15,15 @@ void ResetCafe() {
   SetExecutablePath(kExecutablePath);
 }
 
+void ResetCafeWithSteamRoot(RunContext* ctx) {
+  ResetCafe();
+  AddDrive(u'D');
+  AddDrive(u'E');
+  ctx->steam_root.Assign(AddSteamRoot(u"D:"));
+  ctx->log_path.Assign(kLogPath);
+  ctx->settings_path.Assign(kSettingsPath);
+}
+
 std::u16string AddSteamRoot(std::u16string_view drive) {
   std::u16string root = std::u16string(drive) + u"\\mystream\\Steam平台";
   AddDirectory(root + u"\\steamapps\\common");

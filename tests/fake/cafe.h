@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_context.h"
+
 namespace fake {
 
 // Where the tests put the executable and its two files.
@@ -15,6 +17,11 @@ constexpr char16_t kSettingsPath[] = u"C:\\Cafe\\steam_config.ini";
 
 // A fresh machine with drive C: holding C:\Cafe and the executable.
 void ResetCafe();
+
+// A fresh café with drives D: and E:, the Steam root on D:, and `ctx`
+// pointing at it and at the log next to the executable, as discovery and
+// the paths phase leave it.
+void ResetCafeWithSteamRoot(RunContext* ctx);
 
 // `drive` + "\mystream\Steam平台" with steamapps\common, config, gamepatch
 // and steam.exe; returns the Steam root's path.
