@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
 constexpr char16_t kLibrary[] = u"D:\\mystream\\Steam平台\\config\\libraryfolders.vdf";
 constexpr char16_t kCopy[] = u"D:\\mystream\\Steam平台\\steamapps\\libraryfolders.vdf";
 
