@@ -56,6 +56,9 @@ TEST_F(LaunchSteamTest, ProcessesThatDoNotStartAreNeverWaitedOn) {
   fake::FailProcessStarts(true);
   LaunchSteam(&ctx_);
   EXPECT_TRUE(fake::StartedProcesses().empty());
+  EXPECT_EQ(fake::OperationCounts().at("StartProcess"), 2u);
+  EXPECT_EQ(fake::OperationCounts().count("WaitForProcess"), 0u);
+  EXPECT_EQ(fake::OperationCounts().count("CloseProcess"), 0u);
 }
 
 TEST_F(LaunchSteamTest, SystemFolderTooLongSkipsTheImportButNotTheClient) {
