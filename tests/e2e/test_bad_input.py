@@ -1,0 +1,306 @@
+"""Bad input under Wine: store folders that cannot be listed, settings
+files that are not what an operator meant, odd manifest names, paths at
+and past the limit, many game folders, and a Steam root missing a part."""
+
+import os
+import random
+import sys
+import time
+import unittest
+
+from test_launch import PATCH, QUIET_WAIT, RECORD, USER_KEY, client_record
+from test_library import FIXED_PATH_ENTRY, library_bytes, random_ids
+from wine_harness import (
+    Cafe, FIXED_STEAM_PATH, FOLDER, LISTED_GAME, LOG_BOM, Link,
+    NOT_A_STEAM_GAME, STEAM_ROOT, clear_test_registry, game, log_text, main,
+    mapping_lines, masked_log, merge, registry_value, start_wine, steam_root,
+    stop_wine)
+
+setUpModule = start_wine
+tearDownModule = stop_wine
+
+ROOT = 'D:/' + STEAM_ROOT
+ROOT_D = r'D:\mystream\Steam平台'
+LISTED = 'appmanifest_1418630.acf'
+MARKER = b'library copy of an earlier run'
+SECTION = '[Steam启动器配置 by Ostrevan]\r\n'
+
+
+def library_paths(root):
+    return root + '/config/libraryfolders.vdf', root + '/steamapps/libraryfolders.vdf'
+
+
+def utf16_settings(text):
+    return LOG_BOM + text.encode('utf-16-le')
+
+
+def listed_entry(number, drive, name):
+    return (number, '%s:\\\\mystream\\\\%s' % (drive, name), name)
+
+
+def assert_library_file(test, data, entries):
+    """The whole library file, its random identifiers taken as written."""
+    test.assertIsNotNone(data)
+    ids = random_ids(data)
+    test.assertEqual(len(ids), len(entries) + 1)
+    test.assertEqual(data, library_bytes(entries, ids[1:]))
+
+
+def assert_nothing_started(test, cafe, root):
+    time.sleep(QUIET_WAIT)
+    test.assertIsNone(cafe.read(root + '/' + RECORD))
+    test.assertIsNone(registry_value(USER_KEY, 'Imported'))
+
+
+class UnlistableStoreFolderTest(unittest.TestCase):
+    """A file named mystream fails the listing as a folder without the
+    right to list it does (Wine as root ignores Unix permissions)."""
+
+    def test_unlistable_store_folder_ends_the_run(self):
+        # Games on drives scanned before the failing one are handled, those
+        # on F: never are.
+        earlier_games = merge(
+            {'D:/mystream/Alpha/': FOLDER},
+            game('D', 'Beta', manifest=LISTED), game('D', 'Gamma'))
+        cases = [
+            ('before the Steam root', 'E', {'D:/mystream': b'a file'},
+             [], [FIXED_PATH_ENTRY]),
+            ('after the Steam root', 'D',
+             merge(earlier_games, {'E:/mystream': b'a file'}),
+             [NOT_A_STEAM_GAME % r'D:\mystream\Alpha',
+              LISTED_GAME % ('1418630', r'D:\mystream\Beta'),
+              *mapping_lines(ROOT_D, r'D:\mystream\Gamma',
+                             'appmanifest_570.acf', 'Game')],
+             [FIXED_PATH_ENTRY, listed_entry(1, 'D', 'Beta')]),
+        ]
+        for name, root_drive, drives, lines, entries in cases:
+            with self.subTest(name):
+                clear_test_registry()
+                root = root_drive + ':/' + STEAM_ROOT
+                library, copy = library_paths(root)
+                cafe = Cafe(self.id() + name, merge(
+                    steam_root(root_drive, client=True, patch=PATCH),
+                    {library: b'stale library', copy: MARKER},
+                    game('F', 'Zeta', manifest=LISTED), game('F', 'Omega'),
+                    drives))
+                self.assertEqual(cafe.run(), 1)
+                self.assertEqual(masked_log(cafe.log()), log_text(*lines))
+                assert_library_file(self, cafe.read(library), entries)
+                self.assertEqual(cafe.read(copy), MARKER)
+                self.assertFalse(os.path.lexists(cafe.unix('C:/Fendragate')))
+                assert_nothing_started(self, cafe, root)
+
+
+GAMES = merge(
+    steam_root('D'), {FIXED_STEAM_PATH: Link(ROOT)},
+    game('E', 'GameA', manifest=LISTED),
+    game('E', 'GameB', manifest='appmanifest_730.acf'),
+    game('E', 'GameC', manifest='appmanifest_440.acf'))
+
+
+def games_log(listed_ids):
+    """Log of GAMES when the given IDs count as listed."""
+    lines = []
+    for folder, game_id in (('GameA', '1418630'), ('GameB', '730'),
+                            ('GameC', '440')):
+        path = 'E:\\mystream\\' + folder
+        if game_id in listed_ids:
+            lines.append(LISTED_GAME % (game_id, path))
+        else:
+            lines += mapping_lines(ROOT_D, path, 'appmanifest_%s.acf' % game_id,
+                                   'Game')
+    return log_text(*lines)
+
+
+def garbage():
+    data = random.Random(20240601).randbytes(8192)
+    return b'\x00garbage' + data
+
+
+# 730 fills the last three of the 1023 units kept and is listed only when
+# the digit after it is cut off; 440 comes after the cut.
+VALUE_UNITS = 100 * 1024 // 2
+LONG_VALUE = (',' * 1020 + '7309,440,').ljust(VALUE_UNITS, ',')
+
+
+class SettingsTest(unittest.TestCase):
+
+    def test_unreadable_settings_give_an_empty_list(self):
+        cases = [
+            ('UTF-8 without BOM', (SECTION + '游戏ID=730,440').encode(), []),
+            ('empty file', b'', []),
+            ('binary garbage', garbage(), []),
+            ('value past the buffer',
+             utf16_settings(SECTION + '游戏ID=' + LONG_VALUE + '\r\n'),
+             ['730']),
+        ]
+        for name, settings, listed in cases:
+            with self.subTest(name):
+                cafe = Cafe(self.id() + name, merge(
+                    GAMES, {'C:/Cafe/steam_config.ini': settings}))
+                self.assertEqual(cafe.run('go'), 0)
+                self.assertEqual(cafe.settings(), settings)
+                self.assertEqual(masked_log(cafe.log()), games_log(listed))
+
+
+FORTY_DIGITS = '1234567890' * 4
+
+
+class ManifestNameTest(unittest.TestCase):
+
+    def test_names_without_an_id_are_mapped_never_listed(self):
+        settings = utf16_settings(SECTION + '游戏ID=570,%s,220' % FORTY_DIGITS)
+        no_underscore = 'appmanifest570.acf'
+        long_id = 'appmanifest_%s.acf' % FORTY_DIGITS
+        cafe = Cafe(self.id(), merge(
+            steam_root('D'), {FIXED_STEAM_PATH: Link(ROOT),
+                              'C:/Cafe/steam_config.ini': settings},
+            game('E', 'Forty', manifest=long_id),
+            game('E', 'Listed', manifest='appmanifest_220.acf'),
+            game('E', 'NoUnderscore', manifest=no_underscore)))
+        self.assertEqual(cafe.run('go'), 0)
+        self.assertEqual(masked_log(cafe.log()), log_text(
+            *mapping_lines(ROOT_D, r'E:\mystream\Forty', long_id, 'Game'),
+            LISTED_GAME % ('220', r'E:\mystream\Listed'),
+            *mapping_lines(ROOT_D, r'E:\mystream\NoUnderscore', no_underscore,
+                           'Game')))
+        for folder, manifest in (('Forty', long_id),
+                                 ('NoUnderscore', no_underscore)):
+            self.assertEqual(
+                cafe.read(ROOT + '/steamapps/' + manifest),
+                cafe.read('E:/mystream/%s/steamapps/%s' % (folder, manifest)))
+
+
+# The manifest search pattern is "E:\mystream\" + name + "\steamApps\*.acf".
+PATTERN_OVERHEAD = len('E:\\mystream\\') + len('\\steamApps\\*.acf')
+
+
+def long_name(initial, pattern_length):
+    """An ASCII folder name whose manifest search pattern has the given
+    length in units."""
+    return initial + 'x' * (pattern_length - PATTERN_OVERHEAD - 1)
+
+
+class LongPathTest(unittest.TestCase):
+
+    def test_folders_past_the_limit_are_skipped_silently(self):
+        at_limit_empty = long_name('A', 259)
+        at_limit_listed = long_name('B', 259)
+        at_limit_mapped = long_name('C', 259)
+        past_listed = long_name('D', 260)
+        past_empty = long_name('E', 260)
+        longest = long_name('F', PATTERN_OVERHEAD + 255)
+        self.assertEqual(len(longest), 255)
+        cafe = Cafe(self.id(), merge(
+            steam_root('D'), {FIXED_STEAM_PATH: Link(ROOT),
+                              'E:/mystream/%s/steamapps/' % at_limit_empty: FOLDER,
+                              'E:/mystream/%s/steamapps/' % past_empty: FOLDER,
+                              'E:/mystream/%s/' % longest: FOLDER},
+            game('E', at_limit_listed, manifest=LISTED),
+            # Its mapping paths would pass the limit: nothing is done.
+            game('E', at_limit_mapped),
+            game('E', past_listed, manifest=LISTED),
+            game('E', 'Omega', manifest=LISTED),
+            game('E', 'Zeta')))
+        self.assertEqual(cafe.run('go'), 0)
+        self.assertEqual(masked_log(cafe.log()), log_text(
+            NOT_A_STEAM_GAME % ('E:\\mystream\\' + at_limit_empty),
+            LISTED_GAME % ('1418630', 'E:\\mystream\\' + at_limit_listed),
+            LISTED_GAME % ('1418630', r'E:\mystream\Omega'),
+            *mapping_lines(ROOT_D, r'E:\mystream\Zeta', 'appmanifest_570.acf',
+                           'Game')))
+        library, copy = library_paths(ROOT)
+        assert_library_file(self, cafe.read(library), [
+            FIXED_PATH_ENTRY, listed_entry(1, 'E', at_limit_listed),
+            listed_entry(2, 'E', 'Omega')])
+        self.assertEqual(cafe.read(copy), cafe.read(library))
+        apps = cafe.tree(ROOT + '/steamapps')
+        self.assertEqual(sorted(apps), ['appmanifest_570.acf', 'common/',
+                                        'libraryfolders.vdf'])
+
+
+MANY = 5000
+
+
+class ManyGamesTest(unittest.TestCase):
+
+    def test_five_thousand_game_folders_on_one_drive(self):
+        layout = merge(steam_root('D'), {FIXED_STEAM_PATH: Link(ROOT)})
+        lines, entries = [], [FIXED_PATH_ENTRY]
+        for i in range(1, MANY + 1):
+            name = 'G%04d' % i
+            folder = 'E:\\mystream\\' + name
+            if i % 2:
+                layout.update(game('E', name, manifest=LISTED))
+                lines.append(LISTED_GAME % ('1418630', folder))
+                entries.append(listed_entry(len(entries), 'E', name))
+            else:
+                manifest = 'appmanifest_%d.acf' % (100000 + i)
+                layout.update(game('E', name, manifest=manifest,
+                                   game_dir='Dir%04d' % i))
+                lines += mapping_lines(ROOT_D, folder, manifest, 'Dir%04d' % i)
+        cafe = Cafe(self.id(), layout)
+        started = time.monotonic()
+        exit_code = cafe.run('go')
+        elapsed = time.monotonic() - started
+        sys.stderr.write('\n%d game folders: one run %.2f s under Wine\n'
+                         % (MANY, elapsed))
+        self.assertEqual(exit_code, 0)
+        log = masked_log(cafe.log())
+        self.assertEqual(log.count('\n'), MANY // 2 * 3)
+        self.assertEqual(log, log_text(*lines))
+        library, copy = library_paths(ROOT)
+        assert_library_file(self, cafe.read(library), entries)
+        self.assertEqual(entries[-1][0], MANY // 2)
+        self.assertEqual(cafe.read(copy), cafe.read(library))
+
+
+def without(layout, part):
+    prefix = ROOT + '/' + part + '/'
+    return {path: value for path, value in layout.items()
+            if not path.startswith(prefix)}
+
+
+class MissingSteamPartTest(unittest.TestCase):
+
+    def test_run_goes_on_without_a_part_of_the_steam_root(self):
+        full = merge(
+            steam_root('D', client=True, patch=PATCH),
+            {FIXED_STEAM_PATH: Link(ROOT),
+             ROOT + '/steamapps/libraryfolders.vdf': MARKER},
+            game('E', 'GameA', manifest=LISTED), game('E', 'GameB'))
+        library, copy = library_paths(ROOT)
+        # What stands in steamapps afterwards: the earlier copy, a fresh
+        # copy of the library file, or nothing at all.
+        cases = [
+            ('no config', 'config', False, 'earlier'),
+            ('no steamapps', 'steamapps', True, None),
+            ('no gamepatch', 'gamepatch', True, 'fresh'),
+        ]
+        for name, part, written, copied in cases:
+            with self.subTest(name):
+                clear_test_registry()
+                cafe = Cafe(self.id() + name, without(full, part))
+                self.assertEqual(cafe.run(), 0)
+                self.assertEqual(masked_log(cafe.log()), log_text(
+                    LISTED_GAME % ('1418630', r'E:\mystream\GameA'),
+                    *mapping_lines(ROOT_D, r'E:\mystream\GameB',
+                                   'appmanifest_570.acf', 'Game')))
+                record = cafe.wait_for(ROOT + '/' + RECORD)
+                self.assertEqual(record, client_record(
+                    'C:\\Cafe', imported=part != 'gamepatch'))
+                self.assertFalse(os.path.lexists(cafe.unix(ROOT + '/' + part)))
+                if written:
+                    assert_library_file(self, cafe.read(library), [
+                        FIXED_PATH_ENTRY, listed_entry(1, 'E', 'GameA')])
+                else:
+                    self.assertIsNone(cafe.read(library))
+                expected_copy = {'earlier': MARKER, 'fresh': cafe.read(library),
+                                 None: None}[copied]
+                self.assertEqual(cafe.read(copy), expected_copy)
+                manifest = cafe.read(ROOT + '/steamapps/appmanifest_570.acf')
+                self.assertEqual(manifest is None, part == 'steamapps')
+
+
+if __name__ == '__main__':
+    main()
