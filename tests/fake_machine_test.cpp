@@ -234,6 +234,31 @@ TEST_F(LinkTest, LinkItselfIsWhatIsChangedOrRemoved) {
   EXPECT_EQ(fake::ReadFile(u"D:\\mystream\\Steam平台\\steam.exe"), "MZ");
 }
 
+TEST_F(LinkTest, UnremovableLinksStayWhileEverythingElseGoes) {
+  fake::AddFileLink(u"C:\\file_link", u"D:\\mystream\\Steam平台\\steam.exe");
+  fake::AddDirectory(u"C:\\empty");
+  fake::AddFile(u"C:\\plain.txt", "x");
+  fake::LinksUnremovable(true);
+  struct Case {
+    bool directory;
+    const char16_t* path;
+    bool removed;
+  } cases[] = {
+      {true, u"C:\\Fendragate\\8007", false}, {true, u"C:\\dead", false},
+      {false, u"C:\\file_link", false},       {true, u"C:\\empty", true},
+      {false, u"C:\\plain.txt", true},
+  };
+  for (const Case& c : cases) {
+    bool removed = c.directory ? platform::RemoveEmptyDirectory(c.path)
+                               : platform::RemoveFile(c.path);
+    EXPECT_EQ(removed, c.removed) << &c - cases;
+    EXPECT_EQ(platform::PathExists(c.path), !removed) << &c - cases;
+  }
+  EXPECT_EQ(fake::ReadFile(u"C:\\Fendragate\\8007\\steam.exe"), "MZ");
+  fake::LinksUnremovable(false);
+  EXPECT_TRUE(platform::RemoveEmptyDirectory(u"C:\\Fendragate\\8007"));
+}
+
 TEST_F(FakeMachineTest, RemovalRefusesWhatWindowsRefuses) {
   struct Case {
     bool directory;

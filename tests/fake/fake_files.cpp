@@ -55,6 +55,10 @@ Node* WriteFileAt(const Location& where, uint32_t attributes) {
   return file;
 }
 
+bool IsUnremovableLink(const Node& node) {
+  return IsLink(node) && TheMachine().links_unremovable;
+}
+
 bool DriveHasMedia(char16_t letter) {
   auto drive = TheMachine().drives.find(letter);
   return drive != TheMachine().drives.end() && drive->second.media;
@@ -186,7 +190,8 @@ bool RemoveEmptyDirectory(const char16_t* path) {
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
       !where.parent || !fake::IsFolderLike(*where.node) ||
       !where.node->children.empty() ||
-      fake::HasAttribute(*where.node, kAttributeReadOnly))
+      fake::HasAttribute(*where.node, kAttributeReadOnly) ||
+      fake::IsUnremovableLink(*where.node))
     return false;
   where.parent->Drop(where.node);
   return true;
@@ -197,7 +202,8 @@ bool RemoveFile(const char16_t* path) {
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
       where.node->open || fake::IsFolderLike(*where.node) ||
-      fake::HasAttribute(*where.node, kAttributeReadOnly))
+      fake::HasAttribute(*where.node, kAttributeReadOnly) ||
+      fake::IsUnremovableLink(*where.node))
     return false;
   where.parent->Drop(where.node);
   return true;

@@ -259,6 +259,10 @@ void LinksCreateNothing(bool create_nothing) {
   TheMachine().links_create_nothing = create_nothing;
 }
 
+void LinksUnremovable(bool unremovable) {
+  TheMachine().links_unremovable = unremovable;
+}
+
 void MakeUnlistable(std::u16string_view path) {
   std::optional<Node*> node = NodeAt(path, true);
   if (node)

@@ -83,6 +83,10 @@ void DenyLinkCreation(bool deny);
 // Link creation reports success and creates nothing.
 void LinksCreateNothing(bool create_nothing);
 
+// Removing a directory or file link fails and leaves it in place, as
+// Wine's RemoveDirectoryW and DeleteFileW do with a Unix symlink.
+void LinksUnremovable(bool unremovable);
+
 // The folder exists but cannot be listed. It is marked where it stands
 // now, so it must exist already.
 void MakeUnlistable(std::u16string_view path);

@@ -71,6 +71,7 @@ struct Machine {
 
   bool deny_links = false;
   bool links_create_nothing = false;
+  bool links_unremovable = false;
   std::set<std::u16string> uncreatable_files;
   std::set<std::u16string> uncreatable_directories;
   // Drives still to be attached, one per size query, in order.
