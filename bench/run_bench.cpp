@@ -14,23 +14,27 @@
 
 namespace {
 
-// Half the games listed, the rest mapped, spread over E:, F: and G:.
+// The Steam root on D:, the games spread over D:, E: and F:. Every other
+// game carries the one listed ID; the rest have IDs of their own and are
+// mapped.
+constexpr char16_t kListedId[] = u"1418630";
+
 void LayOutCafe(int games) {
   fake::ResetCafe();
-  for (char16_t drive : {u'D', u'E', u'F', u'G'})
+  for (char16_t drive : {u'D', u'E', u'F'})
     fake::AddDrive(drive);
   fake::AddSteamRoot(u"D:");
-  std::u16string ids;
   for (int i = 0; i < games; ++i) {
-    std::u16string drive(1, static_cast<char16_t>(u'E' + i % 3));
+    std::u16string drive(1, static_cast<char16_t>(u'D' + i % 3));
     drive += u":";
     std::string number = std::to_string(100000 + i);
-    std::u16string id(number.begin(), number.end());
-    fake::AddGame(drive, u"Game" + id, u"appmanifest_" + id + u".acf", u"Dir" + id);
-    if (i % 2 == 0)
-      ids += id + u",";
+    std::u16string serial(number.begin(), number.end());
+    std::u16string id = i % 2 == 0 ? std::u16string(kListedId) : serial;
+    fake::AddGame(drive, u"Game" + serial, u"appmanifest_" + id + u".acf",
+                  u"Dir" + serial);
   }
-  fake::WriteSettings(u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=" + ids.substr(0, 1000));
+  fake::WriteSettings(std::u16string(u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=") +
+                      kListedId);
   fake::SetCommandLineArgumentCount(2);  // rebuild only, start nothing
 }
 
