@@ -36,6 +36,10 @@ TEST_REGISTRY_KEYS = (r'HKEY_CURRENT_USER\Software\QuorvelTest',
 
 WINE_TIMEOUT = 60
 
+# DOS attribute bits, and where Wine keeps those the Unix mode cannot.
+READ_ONLY, HIDDEN, SYSTEM = 0x1, 0x2, 0x4
+DOS_ATTRIBUTES_XATTR = 'user.DOSATTRIB'
+
 # The run's own texts: the log messages after the time and its tab, without
 # the line end, and the settings file it creates.
 NO_STEAM_ROOT = '未找到steam平台目录,程序终止!'
@@ -259,6 +263,30 @@ class Cafe:
     def remove(self, path):
         _remove(self.unix(path))
 
+    def set_attributes(self, path, read_only=False, hidden=False,
+                       system=False):
+        """Adds DOS attributes to a file or folder as Wine keeps them:
+        read-only as a mode without write bits, hidden and system in the
+        user.DOSATTRIB extended attribute."""
+        target = self.unix(path)
+        if read_only:
+            os.chmod(target, os.stat(target).st_mode & ~0o222)
+        bits = _dos_attributes(target) | (HIDDEN if hidden else 0) | (
+            SYSTEM if system else 0)
+        if bits:
+            os.setxattr(target, DOS_ATTRIBUTES_XATTR, b'0x%x' % bits)
+
+    def attributes(self, path):
+        """The read-only, hidden and system bits Wine reports for an entry
+        (a link is not followed)."""
+        target = self.unix(path)
+        if os.path.islink(target):
+            return 0
+        bits = _dos_attributes(target) & (HIDDEN | SYSTEM)
+        if not os.stat(target).st_mode & 0o222:
+            bits |= READ_ONLY
+        return bits
+
     def run(self, *args, cwd=CAFE_FOLDER):
         """Runs Quorvel.exe with `args` from the Windows folder `cwd`."""
         command = ['wine', windows_path(CAFE_FOLDER + '/Quorvel.exe')]
@@ -325,6 +353,17 @@ def _map_drives(case_dir):
         folder = os.path.join(case_dir, letter.lower())
         os.makedirs(folder, exist_ok=True)
         os.symlink(folder, os.path.join(devices, letter.lower() + ':'))
+
+
+def _dos_attributes(unix_path):
+    try:
+        value = os.getxattr(unix_path, DOS_ATTRIBUTES_XATTR)
+    except OSError:
+        return 0
+    try:
+        return int(value.rstrip(b'\0').decode('ascii'), 16)
+    except ValueError:
+        return 0
 
 
 def _safe_name(name):
