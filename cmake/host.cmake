@@ -30,3 +30,15 @@ gtest_discover_tests(quorvel_tests DISCOVERY_TIMEOUT 60)
 # The benchmark of a whole run over a generated café (not a test).
 add_executable(quorvel_bench ${CMAKE_SOURCE_DIR}/bench/run_bench.cpp)
 target_link_libraries(quorvel_bench PRIVATE quorvel_core quorvel_fake)
+
+# The in-memory side of the differential suite (tests/e2e/test_differential.py):
+# runs one scenario of tests/scenarios/ and prints what the run left.
+add_library(quorvel_scenario_reader STATIC
+  ${CMAKE_SOURCE_DIR}/tests/diff/scenario.cpp
+  ${CMAKE_SOURCE_DIR}/tests/diff/scenario_layout.cpp
+  ${CMAKE_SOURCE_DIR}/tests/diff/scenario_report.cpp)
+target_link_libraries(quorvel_scenario_reader PUBLIC quorvel_core quorvel_fake)
+target_link_libraries(quorvel_tests PRIVATE quorvel_scenario_reader)
+
+add_executable(quorvel_scenario ${CMAKE_SOURCE_DIR}/tests/diff/scenario_runner.cpp)
+target_link_libraries(quorvel_scenario PRIVATE quorvel_core quorvel_scenario_reader)

@@ -30,3 +30,20 @@ foreach(suite run library launch bad_input)
     RUN_SERIAL TRUE
     RESOURCE_LOCK quorvel_wineprefix)
 endforeach()
+
+# The same scenarios on the in-memory machine (the host preset's runner)
+# and under Wine; scripts/test builds the host preset first.
+set(QUORVEL_SCENARIO_RUNNER ${CMAKE_SOURCE_DIR}/build/host/quorvel_scenario
+    CACHE FILEPATH "quorvel_scenario of the host preset, for the differential suite")
+add_test(NAME e2e_differential
+  COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_differential.py
+          --quorvel $<TARGET_FILE:Quorvel>
+          --client $<TARGET_FILE:fake_steam_client>
+          --prefix ${CMAKE_BINARY_DIR}/wineprefix
+          --work ${CMAKE_BINARY_DIR}/e2e-cases/differential
+          --runner ${QUORVEL_SCENARIO_RUNNER}
+          --scenarios ${CMAKE_SOURCE_DIR}/tests/scenarios)
+set_tests_properties(e2e_differential PROPERTIES
+  TIMEOUT 600
+  RUN_SERIAL TRUE
+  RESOURCE_LOCK quorvel_wineprefix)

@@ -1,0 +1,62 @@
+#include "tests/diff/scenario_layout.h"
+
+#include "platform/platform.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace diff {
+namespace {
+
+bool MakeEntry(const Entry& entry) {
+  switch (entry.kind) {
+    case EntryKind::kFolder:
+      return fake::AddDirectory(entry.path);
+    case EntryKind::kLink:
+      return fake::AddDirectoryLink(entry.path, entry.target);
+    case EntryKind::kFile:
+    case EntryKind::kClient:
+    case EntryKind::kPatch:
+      return fake::AddFile(entry.path, entry.bytes);
+  }
+  return false;
+}
+
+// Adds the bits to what the entry has, as attrib +R +H +S does.
+bool AddAttributes(const AttributeSetting& setting) {
+  std::optional<uint32_t> now = fake::AttributesOf(setting.path);
+  if (!now)
+    return false;
+  constexpr uint32_t kKept = platform::kAttributeReadOnly |
+                             platform::kAttributeHidden |
+                             platform::kAttributeSystem |
+                             platform::kAttributeArchive;
+  return platform::SetAttributes(setting.path.c_str(),
+                                 (*now & kKept) | setting.attributes);
+}
+
+}  // namespace
+
+bool LayOutScenario(const Scenario& scenario, std::string* error) {
+  fake::ResetCafe();
+  for (char16_t drive : scenario.drives)
+    fake::AddDrive(drive);
+  for (const Entry& entry : scenario.entries) {
+    if (!MakeEntry(entry)) {
+      *error = "cannot make " + fake::Utf8(entry.path);
+      return false;
+    }
+  }
+  for (const AttributeSetting& setting : scenario.attributes) {
+    if (!AddAttributes(setting)) {
+      *error = "cannot set attributes of " + fake::Utf8(setting.path);
+      return false;
+    }
+  }
+  fake::LinksCreateNothing(scenario.links_create_nothing);
+  fake::LinksUnremovable(scenario.links_unremovable);
+  fake::SetCommandLineArgumentCount(
+      1 + static_cast<int>(scenario.arguments.size()));
+  return true;
+}
+
+}  // namespace diff
