@@ -349,10 +349,14 @@ bool Reader::ReadAttributes(std::string_view path, std::string_view letters,
   AttributeSetting setting;
   if (!ReadPath(path, &setting.path, error))
     return false;
-  bool known = false;
-  for (const Entry& entry : out_->entries)
-    known = known || (entry.path == setting.path && entry.kind != EntryKind::kLink);
-  if (!known) {
+  bool made = false;
+  bool link = false;
+  for (const Entry& entry : out_->entries) {
+    made = made || entry.path == setting.path ||
+           entry.path.starts_with(setting.path + u"\\");
+    link = link || (entry.kind == EntryKind::kLink && entry.path == setting.path);
+  }
+  if (!made || link) {
     *error = "attrib names no folder or file made above";
     return false;
   }
