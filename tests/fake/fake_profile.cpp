@@ -1,6 +1,7 @@
 // GetPrivateProfileStringW on the machine's files: UTF-16LE after the
 // FF FE mark, else one unit per byte; first matching section and first
-// matching key win; names are compared without regard to case.
+// matching key win; names are compared without regard to case, and
+// blanks around lines, names (inside the brackets too) and values go.
 #include <algorithm>
 
 #include "base/text_compare.h"
@@ -9,7 +10,10 @@
 namespace fake {
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+// The reader's blanks: space, tab to CR, and ^Z (DOS end of file).
+bool IsBlank(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x1A;
+}
 
 std::u16string_view TrimBlanks(std::u16string_view text) {
   while (!text.empty() && IsBlank(text.front()))
@@ -63,7 +67,7 @@ bool SectionName(std::u16string_view line, std::u16string_view* name) {
   if (line.empty() || line.front() != u'[' ||
       close == std::u16string_view::npos)
     return false;
-  *name = line.substr(1, close - 1);
+  *name = TrimBlanks(line.substr(1, close - 1));
   return true;
 }
 
