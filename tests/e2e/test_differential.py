@@ -242,12 +242,31 @@ def attribute_text(bits):
                    if bits & bit)
 
 
+def fold_case(unit):
+    """The file system's upper case of one UTF-16 unit, as base/text_compare
+    folds it: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic."""
+    if 0x61 <= unit <= 0x7a or (0xe0 <= unit <= 0xfe and unit != 0xf7) or (
+            0x3b1 <= unit <= 0x3c9 and unit != 0x3c2) or 0x430 <= unit <= 0x44f:
+        return unit - 0x20
+    if unit == 0xff:
+        return 0x178
+    if 0x100 <= unit <= 0x17f and unit not in (0x130, 0x131, 0x138, 0x149,
+                                                 0x17f):
+        odd_upper = 0x139 <= unit <= 0x148 or 0x179 <= unit <= 0x17e
+        lower = unit % 2 == (0 if odd_upper else 1)
+        return unit - 1 if lower else unit
+    if unit == 0x3c2:
+        return 0x3a3
+    if 0x450 <= unit <= 0x45f:
+        return unit - 0x50
+    return unit
+
+
 def listing_key(name):
-    """NTFS order: names compared by UTF-16 unit after folding the case
-    (of ASCII letters here, the only ones with case in the scenarios)."""
-    folded = ''.join(c.upper() if c.isascii() else c for c in name)
-    data = folded.encode('utf-16-be', 'surrogatepass')
-    return [data[i:i + 2] for i in range(0, len(data), 2)]
+    """NTFS order: names compared unit by unit after folding the case."""
+    data = name.encode('utf-16-le', 'surrogatepass')
+    return [fold_case(data[i] | data[i + 1] << 8)
+            for i in range(0, len(data), 2)]
 
 
 class Reporter:
