@@ -134,8 +134,8 @@ std::u16string FoldText(std::u16string_view text) {
 }
 
 bool IsBadNameUnit(char16_t c) {
-  return c < 0x20 || std::u16string_view(u"<>:\"/|?*").find(c) !=
-                         std::u16string_view::npos;
+  return c < 0x20 ||
+         std::u16string_view(u"<>:\"/|?*").find(c) != std::u16string_view::npos;
 }
 
 // Windows drops a trailing dot or blank from a name and Unix does not.
@@ -162,14 +162,19 @@ class Reader {
 
  private:
   bool ReadDrive(std::string_view letter, std::string* error);
-  bool ReadPath(std::string_view text, std::u16string* path,
+  bool ReadPath(std::string_view text,
+                std::u16string* path,
                 std::string* error);
-  bool ReadAttributes(std::string_view path, std::string_view letters,
+  bool ReadAttributes(std::string_view path,
+                      std::string_view letters,
                       std::string* error);
   bool ReadLinkBehaviour(std::string_view value, std::string* error);
-  bool AddEntry(EntryKind kind, std::string_view path, std::string bytes,
+  bool AddEntry(EntryKind kind,
+                std::string_view path,
+                std::string bytes,
                 std::string* error);
-  bool CheckRoot(const std::u16string& path, size_t components,
+  bool CheckRoot(const std::u16string& path,
+                 size_t components,
                  std::string* error) const;
   bool CheckSpelling(const std::u16string& path, std::string* error);
 
@@ -187,9 +192,9 @@ bool Reader::ReadLine(std::string_view line, std::string* error) {
     size_t fields;
   };
   static const Shape kShapes[] = {
-      {"drive", 2}, {"dir", 2},    {"file", 3},  {"utf16", 3},
-      {"attrib", 3}, {"link", 3},  {"client", 2}, {"patch", 2},
-      {"arg", 2},   {"wine-links", 2},
+      {"drive", 2},  {"dir", 2},        {"file", 3},   {"utf16", 3},
+      {"attrib", 3}, {"link", 3},       {"client", 2}, {"patch", 2},
+      {"arg", 2},    {"wine-links", 2},
   };
   const Shape* shape = nullptr;
   for (const Shape& candidate : kShapes) {
@@ -201,8 +206,8 @@ bool Reader::ReadLine(std::string_view line, std::string* error) {
     return false;
   }
   if (fields.size() != shape->fields) {
-    *error = std::string(kind) + " takes " +
-             std::to_string(shape->fields - 1) + " field(s)";
+    *error = std::string(kind) + " takes " + std::to_string(shape->fields - 1) +
+             " field(s)";
     return false;
   }
   if (kind == "drive")
@@ -272,10 +277,12 @@ bool Reader::ReadDrive(std::string_view letter, std::string* error) {
   return true;
 }
 
-bool Reader::ReadPath(std::string_view text, std::u16string* path,
+bool Reader::ReadPath(std::string_view text,
+                      std::u16string* path,
                       std::string* error) {
-  if (!DecodeUtf8(text, path) || path->size() < 4 || path->size() > kMaxPathLength ||
-      (*path)[1] != u':' || (*path)[2] != u'\\') {
+  if (!DecodeUtf8(text, path) || path->size() < 4 ||
+      path->size() > kMaxPathLength || (*path)[1] != u':' ||
+      (*path)[2] != u'\\') {
     *error = "not an absolute path: " + std::string(text);
     return false;
   }
@@ -285,7 +292,8 @@ bool Reader::ReadPath(std::string_view text, std::u16string* path,
     size_t end = path->find(u'\\', start);
     if (end == std::u16string::npos)
       end = path->size();
-    if (!IsPortableName(std::u16string_view(*path).substr(start, end - start))) {
+    if (!IsPortableName(
+            std::u16string_view(*path).substr(start, end - start))) {
       *error = "bad name in path: " + std::string(text);
       return false;
     }
@@ -297,15 +305,16 @@ bool Reader::ReadPath(std::string_view text, std::u16string* path,
 
 // C: only where the harness clears it for every case; D: to F: once
 // declared.
-bool Reader::CheckRoot(const std::u16string& path, size_t components,
+bool Reader::CheckRoot(const std::u16string& path,
+                       size_t components,
                        std::string* error) const {
   char16_t drive = path[0];
   if (drive == u'C') {
     std::u16string folded = FoldText(path);
-    bool in_cafe = folded.starts_with(u"C:\\CAFE\\") &&
-                   folded != u"C:\\CAFE\\QUORVEL.EXE";
-    bool fixed = folded == u"C:\\FENDRAGATE" ||
-                 folded.starts_with(u"C:\\FENDRAGATE\\");
+    bool in_cafe =
+        folded.starts_with(u"C:\\CAFE\\") && folded != u"C:\\CAFE\\QUORVEL.EXE";
+    bool fixed =
+        folded == u"C:\\FENDRAGATE" || folded.starts_with(u"C:\\FENDRAGATE\\");
     if (in_cafe || fixed)
       return true;
     *error = "on C: only C:\\Cafe\\... and C:\\Fendragate may be used";
@@ -333,8 +342,10 @@ bool Reader::CheckSpelling(const std::u16string& path, std::string* error) {
   return true;
 }
 
-bool Reader::AddEntry(EntryKind kind, std::string_view path,
-                      std::string bytes, std::string* error) {
+bool Reader::AddEntry(EntryKind kind,
+                      std::string_view path,
+                      std::string bytes,
+                      std::string* error) {
   Entry entry;
   entry.kind = kind;
   entry.bytes = std::move(bytes);
@@ -344,7 +355,8 @@ bool Reader::AddEntry(EntryKind kind, std::string_view path,
   return true;
 }
 
-bool Reader::ReadAttributes(std::string_view path, std::string_view letters,
+bool Reader::ReadAttributes(std::string_view path,
+                            std::string_view letters,
                             std::string* error) {
   AttributeSetting setting;
   if (!ReadPath(path, &setting.path, error))
@@ -354,7 +366,8 @@ bool Reader::ReadAttributes(std::string_view path, std::string_view letters,
   for (const Entry& entry : out_->entries) {
     made = made || entry.path == setting.path ||
            entry.path.starts_with(setting.path + u"\\");
-    link = link || (entry.kind == EntryKind::kLink && entry.path == setting.path);
+    link =
+        link || (entry.kind == EntryKind::kLink && entry.path == setting.path);
   }
   if (!made || link) {
     *error = "attrib names no folder or file made above";
@@ -415,8 +428,10 @@ bool IsScenarioName(std::string_view name) {
 
 }  // namespace
 
-bool ParseScenario(std::string_view name, std::string_view text,
-                   Scenario* out, std::string* error) {
+bool ParseScenario(std::string_view name,
+                   std::string_view text,
+                   Scenario* out,
+                   std::string* error) {
   *out = Scenario();
   if (!IsScenarioName(name)) {
     *error = "a scenario name is made of a-z, 0-9 and '-'";

@@ -66,8 +66,10 @@ std::string PatchBytes(std::string_view name, int index);
 
 // Reads `text`, the content of scenario `name`; false with a message that
 // names the line when a line is malformed.
-bool ParseScenario(std::string_view name, std::string_view text,
-                   Scenario* out, std::string* error);
+bool ParseScenario(std::string_view name,
+                   std::string_view text,
+                   Scenario* out,
+                   std::string* error);
 
 // UTF-16 of UTF-8 `text`; false when it is not well-formed UTF-8.
 bool DecodeUtf8(std::string_view text, std::u16string* out);

@@ -26,10 +26,9 @@ bool AddAttributes(const AttributeSetting& setting) {
   std::optional<uint32_t> now = fake::AttributesOf(setting.path);
   if (!now)
     return false;
-  constexpr uint32_t kKept = platform::kAttributeReadOnly |
-                             platform::kAttributeHidden |
-                             platform::kAttributeSystem |
-                             platform::kAttributeArchive;
+  constexpr uint32_t kKept =
+      platform::kAttributeReadOnly | platform::kAttributeHidden |
+      platform::kAttributeSystem | platform::kAttributeArchive;
   return platform::SetAttributes(setting.path.c_str(),
                                  (*now & kKept) | setting.attributes);
 }

@@ -30,7 +30,8 @@ bool IsPlainText(std::string_view bytes) {
 
 // The text of a file and the name of its encoding; false for bytes that
 // are no text.
-bool DecodeText(std::string_view bytes, std::string* encoding,
+bool DecodeText(std::string_view bytes,
+                std::string* encoding,
                 std::string* text) {
   if (bytes.size() % 2 == 0 && bytes.starts_with("\xFF\xFE")) {
     *encoding = "utf-16le";
@@ -38,7 +39,8 @@ bool DecodeText(std::string_view bytes, std::string* encoding,
     return true;
   }
   std::u16string ignored;
-  if (bytes.starts_with("\xEF\xBB\xBF") && DecodeUtf8(bytes.substr(3), &ignored)) {
+  if (bytes.starts_with("\xEF\xBB\xBF") &&
+      DecodeUtf8(bytes.substr(3), &ignored)) {
     *encoding = "utf-8-bom";
     *text = std::string(bytes.substr(3));
     return true;
@@ -62,7 +64,9 @@ std::vector<std::string> SplitAfterLineFeeds(const std::string& text) {
   return lines;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // "HH:MM:SS\t" with a real time of day.
 void MaskTime(std::string* line) {

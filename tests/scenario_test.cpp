@@ -1,0 +1,162 @@
+// The scenario reader and the result's file rendering of the differential
+// suite: a line read wrongly, or a mask that hides too much, would let the
+// two machines agree on the wrong thing.
+#include "tests/diff/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/diff/scenario_report.h"
+#include "tests/fake/cafe.h"
+
+namespace {
+
+using diff::EntryKind;
+using diff::ParseScenario;
+using diff::Scenario;
+
+TEST(ScenarioTest, ReadsEveryDirective) {
+  const std::string text =
+      "# comment\r\n"
+      "\n"
+      "drive\tD\r\n"
+      "dir\tD:\\mystream\\Steam平台\\config\n"
+      "file\tD:\\a.txt\tx\\ty\\r\\n\\\\\\\"\\x00\\xFF\n"
+      "utf16\tC:\\Cafe\\steam_config.ini\t游\\n\n"
+      "attrib\tD:\\mystream\tRS\n"
+      "link\tC:\\Fendragate\\8007\tD:\\mystream\\Steam平台\n"
+      "client\tD:\\mystream\\Steam平台\\steam.exe\n"
+      "patch\tD:\\one.cfg\n"
+      "patch\tD:\\two.cfg\n"
+      "arg\t\n"
+      "arg\ttwo words\n"
+      "wine-links\tunremovable,create-nothing\n";
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("all-kinds", text, &scenario, &error)) << error;
+
+  EXPECT_EQ(scenario.drives, std::vector<char16_t>{u'D'});
+  ASSERT_EQ(scenario.entries.size(), 7u);
+  EXPECT_EQ(scenario.entries[0].kind, EntryKind::kFolder);
+  EXPECT_EQ(scenario.entries[0].path, u"D:\\mystream\\Steam平台\\config");
+  EXPECT_EQ(scenario.entries[1].bytes, std::string("x\ty\r\n\\\"\0\xFF", 9));
+  EXPECT_EQ(scenario.entries[2].bytes, std::string("\xFF\xFE\x38\x6E\n\0", 6));
+  EXPECT_EQ(scenario.entries[3].kind, EntryKind::kLink);
+  EXPECT_EQ(scenario.entries[3].target, u"D:\\mystream\\Steam平台");
+  EXPECT_EQ(scenario.entries[4].bytes, diff::kClientBytes);
+  EXPECT_EQ(scenario.entries[5].bytes, diff::PatchBytes("all-kinds", 0));
+  EXPECT_EQ(scenario.entries[6].bytes, diff::PatchBytes("all-kinds", 1));
+  EXPECT_NE(diff::PatchBytes("all-kinds", 1).find("\"all-kinds\"=\"patch1\""),
+            std::string::npos);
+  ASSERT_EQ(scenario.attributes.size(), 1u);
+  EXPECT_EQ(scenario.attributes[0].path, u"D:\\mystream");
+  EXPECT_EQ(scenario.attributes[0].attributes, 0x5u);
+  EXPECT_EQ(scenario.arguments,
+            (std::vector<std::u16string>{u"", u"two words"}));
+  EXPECT_TRUE(scenario.links_create_nothing);
+  EXPECT_TRUE(scenario.links_unremovable);
+}
+
+TEST(ScenarioTest, RefusesWhatBothMachinesCannotLayOutAlike) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"folder\tD:\\x", "line 1: unknown directive 'folder'"},
+      {"drive\tD\ndir\tD:\\x\textra", "line 2: dir takes 1 field(s)"},
+      {"drive\tD\nfile\tD:\\x\t\\q", "line 2: bad escape"},
+      {"drive\tD\nfile\tD:\\x\t\\x4", "line 2: bad escape"},
+      {"drive\tD\nfile\tD:\\x\tend\\", "line 2: bad escape"},
+      {"drive\tD\nutf16\tD:\\x\t\\xFF", "line 2: utf16 text is not UTF-8"},
+      {"dir\tD:\\x", "line 1: drive not declared"},
+      {"drive\tC", "line 1: a drive is D, E or F"},
+      {"drive\tE\ndrive\tE", "line 2: drive declared twice"},
+      {"dir\tC:\\Windows\\x",
+       "line 1: on C: only C:\\Cafe\\... and C:\\Fendragate may be used"},
+      {"file\tC:\\Cafe\\QUORVEL.EXE\tx",
+       "line 1: on C: only C:\\Cafe\\... and C:\\Fendragate may be used"},
+      {"drive\tD\ndir\tD:\\a\\\\b", "line 2: bad name in path: D:\\a\\\\b"},
+      {"drive\tD\ndir\tD:\\a.", "line 2: bad name in path: D:\\a."},
+      {"drive\tD\ndir\tD:\\a\\..\\b", "line 2: bad name in path: D:\\a\\..\\b"},
+      {"drive\tD\ndir\tD:\\a*", "line 2: bad name in path: D:\\a*"},
+      {"drive\tD\ndir\tD:/a", "line 2: not an absolute path: D:/a"},
+      {"drive\tD\ndir\tD:\\MyStream\\a\ndir\tD:\\mystream\\b",
+       "line 3: a name is spelled in two ways"},
+      {"drive\tD\ndir\tD:\\Steam\nlink\tC:\\Fendragate\\8007\tD:\\STEAM",
+       "line 3: a name is spelled in two ways"},
+      {"drive\tD\nattrib\tD:\\x\tR",
+       "line 2: attrib names no folder or file made above"},
+      {"drive\tD\nlink\tD:\\l\tD:\\t\nattrib\tD:\\l\tH",
+       "line 3: attrib names no folder or file made above"},
+      {"drive\tD\ndir\tD:\\x\nattrib\tD:\\x\tRR",
+       "line 3: attributes are some of R, H, S"},
+      {"drive\tD\ndir\tD:\\x\nattrib\tD:\\x\tA",
+       "line 3: attributes are some of R, H, S"},
+      {"wine-links\tcreate-nothing\nwine-links\tunremovable",
+       "line 2: wine-links is given once"},
+      {"wine-links\tcreate-nothing,",
+       "line 1: wine-links takes create-nothing and unremovable"},
+      {"wine-links\tunremovable,unremovable",
+       "line 1: wine-links takes create-nothing and unremovable"},
+  };
+  for (const Case& c : cases) {
+    Scenario scenario;
+    std::string error;
+    EXPECT_FALSE(ParseScenario("bad", c.text, &scenario, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  Scenario scenario;
+  std::string error;
+  EXPECT_FALSE(ParseScenario("Bad_Name", "", &scenario, &error));
+}
+
+TEST(ScenarioTest, FilesRenderAsTextWithOnlyTheVaryingPartsMasked) {
+  const std::string library =
+      "\xEF\xBB\xBF\"libraryfolders\"\r\n{"
+      "\r\n\t\"contentstatsid\"\t\t\"98\"\r\n"
+      "\t\t\"contentid\"\t\t\"98\"\r\n\t\t\"contentid\"\t\t\"7\"\r\n"
+      "\t\t\"contentid\"\t\t\"\"\r\n\t\t\"totalsize\"\t\t\"0\"\r\n}";
+  struct Case {
+    std::u16string path;
+    std::string bytes;
+    diff::RenderedFile expected;
+  } cases[] = {
+      {u"D:\\empty", "", {"0", "", {}}},
+      {u"D:\\steam.exe", diff::kClientBytes, {"*", "client", {}}},
+      {u"C:\\Cafe\\Quorvel.log",
+       "\xFF\xFE" + fake::Utf16Le(u"08:05:09\tx\r\r\n24:00:00\ty\n"),
+       {"50", "utf-16le", {"HH:MM:SS\\tx\\r\\r\\n", "24:00:00\\ty\\n"}}},
+      {u"D:\\other.log",
+       "\xFF\xFE" + fake::Utf16Le(u"08:05:09\t\x01\x7F"),
+       {"24", "utf-16le", {"08:05:09\\t\\x01\\x7f"}}},
+      {u"D:\\x\\LibraryFolders.VDF",
+       library,
+       {"*",
+        "utf-8-bom",
+        {"\"libraryfolders\"\\r\\n", "{\\r\\n",
+         "\\t\"contentstatsid\"\\t\\t\"R0\"\\r\\n",
+         "\\t\\t\"contentid\"\\t\\t\"R0\"\\r\\n",
+         "\\t\\t\"contentid\"\\t\\t\"R1\"\\r\\n",
+         "\\t\\t\"contentid\"\\t\\t\"\"\\r\\n",
+         "\\t\\t\"totalsize\"\\t\\t\"0\"\\r\\n", "}"}}},
+      {u"D:\\x\\libraryfolders.vdf",
+       "old copy\r\n",
+       {"10", "text", {"old copy\\r\\n"}}},
+      {u"D:\\a.acf",
+       "\"AppState\" 古剑\\",
+       {"18", "text", {"\"AppState\" 古剑\\\\"}}},
+      {u"D:\\control.txt", "a\x01", {"2", "bytes", {"6101"}}},
+      {u"D:\\bin", std::string("\x00\xC3\x28", 3), {"3", "bytes", {"00c328"}}},
+      {u"D:\\bom-only", "\xEF\xBB\xBF\xC3", {"4", "bytes", {"efbbbfc3"}}},
+  };
+  for (const Case& c : cases) {
+    diff::RenderedFile file = diff::RenderFile(c.path, c.bytes);
+    EXPECT_EQ(file.size, c.expected.size) << c.bytes;
+    EXPECT_EQ(file.encoding, c.expected.encoding) << c.bytes;
+    EXPECT_EQ(file.lines, c.expected.lines) << c.bytes;
+  }
+}
+
+}  // namespace
