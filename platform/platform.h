@@ -69,7 +69,7 @@ bool WriteToFile(File* file, const void* data, size_t size);
 void CloseFile(File* file);
 
 // CopyFileW. Fails when `to` exists and `fail_if_exists` is set, and when
-// `to` is a read-only or hidden file.
+// `to` is a read-only, hidden or system file.
 bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists);
 
 // CreateDirectoryW with default security.

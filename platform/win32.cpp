@@ -145,7 +145,10 @@ void CloseFile(File* file) {
 
 bool CopyFileTo(const char16_t* from, const char16_t* to,
                 bool fail_if_exists) {
-  if (HasAnyAttribute(to, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
+  // Windows will not replace a hidden or system file with a copy that
+  // lacks the bit, and no file copied over another here carries it.
+  if (HasAnyAttribute(to, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM)) {
     return false;
   }
   return CopyFileW(Wide(from), Wide(to), fail_if_exists ? TRUE : FALSE);
