@@ -11,13 +11,12 @@ import os
 import re
 import subprocess
 import sys
-import time
 import unittest
 
 from wine_harness import (
-    CAFE_FOLDER, Cafe, ClientProgram, Config, DRIVES, FIXED_STEAM_PATH,
-    FOLDER, HIDDEN, Link, READ_ONLY, SYSTEM, clear_test_registry, main,
-    registry_value, start_wine, stop_wine)
+    Cafe, ClientProgram, Config, DRIVES, FIXED_STEAM_PATH, FOLDER, HIDDEN,
+    Link, READ_ONLY, SYSTEM, clear_test_registry, main, registry_value,
+    start_wine, stop_wine)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
@@ -30,7 +29,8 @@ class Options:
 
 PATCH_KEY = r'HKEY_CURRENT_USER\Software\QuorvelTest'
 CLIENT_RECORD = FIXED_STEAM_PATH + '/client_record.txt'
-# How long a started client has to write its record.
+# How long a started client has to write its record, and how long to
+# watch for one that the in-memory run did not start.
 CLIENT_WAIT = 20.0
 QUIET_WAIT = 1.0
 
@@ -44,6 +44,7 @@ class Scenario:
         self.entries = []      # (kind, path, bytes or link target)
         self.attributes = []   # (path, letters)
         self.arguments = []
+        # Wine behaves so by itself; only the in-memory side is told.
         self.link_behaviour = set()
 
     def patches(self):
@@ -146,7 +147,7 @@ def lay_out(scenario):
             layout[path] = ClientProgram()
         else:
             layout[path] = value
-    cafe = Cafe('differential ' + scenario.name, layout)
+    cafe = Cafe(scenario.name, layout)
     for path, letters in scenario.attributes:
         cafe.set_attributes(path, read_only='R' in letters,
                             hidden='H' in letters, system='S' in letters)
@@ -366,7 +367,9 @@ def setUpModule():
     clear_test_registry()
 
 
-tearDownModule = stop_wine
+def tearDownModule():
+    clear_test_registry()
+    stop_wine()
 
 
 class DifferentialTest(unittest.TestCase):
