@@ -86,6 +86,23 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The byte a named escape stands for, or 0 when `c` names none.
+char NamedEscape(char c) {
+  switch (c) {
+    case '\\':
+      return '\\';
+    case 't':
+      return '\t';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case '"':
+      return '"';
+  }
+  return 0;
+}
+
 // The bytes a text field stands for, its C escapes resolved.
 bool Unescape(std::string_view field, std::string* out, std::string* error) {
   out->clear();
@@ -95,10 +112,8 @@ bool Unescape(std::string_view field, std::string* out, std::string* error) {
       continue;
     }
     char next = i + 1 < field.size() ? field[i + 1] : '\0';
-    static const std::string_view kNamed = "\\\\t\tn\nr\r\"\"";
-    size_t named = kNamed.find(next);
-    if (next != '\0' && named != std::string_view::npos && named % 2 == 0) {
-      out->push_back(kNamed[named + 1]);
+    if (NamedEscape(next) != 0) {
+      out->push_back(NamedEscape(next));
       ++i;
       continue;
     }
@@ -162,6 +177,14 @@ class Reader {
 
  private:
   bool ReadDrive(std::string_view letter, std::string* error);
+  bool ReadArgument(std::string_view field, std::string* error);
+  bool ReadLink(std::string_view path,
+                std::string_view target,
+                std::string* error);
+  bool ReadFile(bool utf16,
+                std::string_view path,
+                std::string_view field,
+                std::string* error);
   bool ReadPath(std::string_view text,
                 std::u16string* path,
                 std::string* error);
@@ -223,32 +246,47 @@ bool Reader::ReadLine(std::string_view line, std::string* error) {
     return ReadAttributes(fields[1], fields[2], error);
   if (kind == "wine-links")
     return ReadLinkBehaviour(fields[1], error);
-  if (kind == "arg") {
-    std::string bytes;
-    std::u16string argument;
-    if (!Unescape(fields[1], &bytes, error))
-      return false;
-    if (!DecodeUtf8(bytes, &argument)) {
-      *error = "argument is not UTF-8";
-      return false;
-    }
-    out_->arguments.push_back(argument);
-    return true;
-  }
-  if (kind == "link") {
-    Entry link;
-    link.kind = EntryKind::kLink;
-    if (!ReadPath(fields[1], &link.path, error) ||
-        !ReadPath(fields[2], &link.target, error))
-      return false;
-    out_->entries.push_back(link);
-    return true;
-  }
+  if (kind == "arg")
+    return ReadArgument(fields[1], error);
+  if (kind == "link")
+    return ReadLink(fields[1], fields[2], error);
+  return ReadFile(kind == "utf16", fields[1], fields[2], error);
+}
+
+bool Reader::ReadArgument(std::string_view field, std::string* error) {
   std::string bytes;
-  if (!Unescape(fields[2], &bytes, error))
+  std::u16string argument;
+  if (!Unescape(field, &bytes, error))
     return false;
-  if (kind == "file")
-    return AddEntry(EntryKind::kFile, fields[1], bytes, error);
+  if (!DecodeUtf8(bytes, &argument)) {
+    *error = "argument is not UTF-8";
+    return false;
+  }
+  out_->arguments.push_back(argument);
+  return true;
+}
+
+bool Reader::ReadLink(std::string_view path,
+                      std::string_view target,
+                      std::string* error) {
+  Entry link;
+  link.kind = EntryKind::kLink;
+  if (!ReadPath(path, &link.path, error) ||
+      !ReadPath(target, &link.target, error))
+    return false;
+  out_->entries.push_back(link);
+  return true;
+}
+
+bool Reader::ReadFile(bool utf16,
+                      std::string_view path,
+                      std::string_view field,
+                      std::string* error) {
+  std::string bytes;
+  if (!Unescape(field, &bytes, error))
+    return false;
+  if (!utf16)
+    return AddEntry(EntryKind::kFile, path, bytes, error);
   std::u16string text;
   if (!DecodeUtf8(bytes, &text)) {
     *error = "utf16 text is not UTF-8";
@@ -259,7 +297,7 @@ bool Reader::ReadLine(std::string_view line, std::string* error) {
     encoded.push_back(static_cast<char>(unit & 0xFF));
     encoded.push_back(static_cast<char>(unit >> 8));
   }
-  return AddEntry(EntryKind::kFile, fields[1], encoded, error);
+  return AddEntry(EntryKind::kFile, path, encoded, error);
 }
 
 bool Reader::ReadDrive(std::string_view letter, std::string* error) {
