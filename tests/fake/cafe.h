@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/run_context.h"
+#include "tests/fake/fake_machine.h"
 
 namespace fake {
 
@@ -41,8 +42,6 @@ void WriteSettings(std::u16string_view text);
 // UTF-16LE bytes (no BOM) of `text`, and back.
 std::string Utf16Le(std::u16string_view text);
 std::u16string FromUtf16Le(std::string_view bytes);
-// UTF-8 bytes of `text`, for messages and comparisons.
-std::string Utf8(std::u16string_view text);
 
 // The run log decoded: BOM checked and dropped, lines split after each
 // LF with their ends kept, the time at the start of each line checked as

@@ -59,8 +59,9 @@ void AppendUtf8(std::string* out, uint32_t c) {
   }
 }
 
-// UTF-8 of a name; a half surrogate pair becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text) {
+}  // namespace
+
+std::string Utf8(std::u16string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
@@ -76,8 +77,10 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
 std::string DumpLine(const std::u16string& path, const Node& node) {
-  std::string line = ToUtf8(path);
+  std::string line = Utf8(path);
   switch (node.kind) {
     case NodeKind::kDirectory:
       line += " [dir]";
@@ -86,10 +89,10 @@ std::string DumpLine(const std::u16string& path, const Node& node) {
       line += " [file " + std::to_string(node.bytes.size()) + "]";
       break;
     case NodeKind::kDirectoryLink:
-      line += " [link -> " + ToUtf8(node.target) + "]";
+      line += " [link -> " + Utf8(node.target) + "]";
       break;
     case NodeKind::kFileLink:
-      line += " [file link -> " + ToUtf8(node.target) + "]";
+      line += " [file link -> " + Utf8(node.target) + "]";
       break;
   }
   if (node.attributes & platform::kAttributeReadOnly)
