@@ -1,0 +1,45 @@
+# libFuzzer targets over the helpers and over whole runs on the in-memory
+# machine, with AddressSanitizer and UndefinedBehaviorSanitizer. Needs
+# clang; the unit tests are not built in this configuration.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "QUORVEL_FUZZ needs clang++ (libFuzzer); "
+                      "configure with the preset fuzz")
+endif()
+
+add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                    -fno-omit-frame-pointer -g)
+add_link_options(-fsanitize=address,undefined)
+
+# Coverage guides the fuzzer through the logic and the fuzzers' own
+# builders; the fake machine is sanitized but not traced, since the
+# fuzzers walk it after every run and tracing would halve their speed.
+# The standard library's templates are left untraced too: their one
+# linked copy serves the fake as much as the logic.
+set(QUORVEL_COVERAGE_IGNORE ${CMAKE_BINARY_DIR}/coverage_ignore.txt)
+file(WRITE ${QUORVEL_COVERAGE_IGNORE}
+     "fun:_ZSt*\nfun:_ZNSt*\nfun:_ZNKSt*\nfun:_ZN9__gnu_cxx*\nfun:_ZNK9__gnu_cxx*\n")
+set(QUORVEL_TRACED -fsanitize=fuzzer-no-link
+    -fsanitize-coverage-ignorelist=${QUORVEL_COVERAGE_IGNORE})
+
+add_library(quorvel_core STATIC ${QUORVEL_CORE_SOURCES})
+target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(quorvel_core PRIVATE ${QUORVEL_TRACED})
+
+file(GLOB QUORVEL_FAKE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
+add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
+target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quorvel_fake PUBLIC quorvel_core)
+
+set(QUORVEL_RUN_FUZZER_SOURCES run_fuzzer random_names random_cafe run_areas
+    written_files log_checks steam_root_checks)
+list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/fuzz/)
+list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES APPEND .cpp)
+add_executable(helpers_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/helpers_fuzzer.cpp)
+add_executable(run_fuzzer ${QUORVEL_RUN_FUZZER_SOURCES})
+
+foreach(target helpers_fuzzer run_fuzzer)
+  target_link_libraries(${target} PRIVATE quorvel_core quorvel_fake)
+  target_compile_options(${target} PRIVATE ${QUORVEL_TRACED})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endforeach()

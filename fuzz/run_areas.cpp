@@ -1,0 +1,207 @@
+// Where a run may write, and snapshots of everything else.
+
+#include "fuzz/run_areas.h"
+
+#include <algorithm>
+
+#include "fuzz/fuzz_check.h"
+#include "tests/fake/fake_machine.h"
+
+namespace fuzzing {
+
+using fake::NodeKind;
+
+namespace {
+
+// "X:" and the names of an absolute path, normalised as Win32 does it:
+// "/" separates too, empty names and "." go, ".." takes one back.
+std::vector<std::u16string> SplitPath(std::u16string_view path) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string_view::npos) end = path.size();
+    std::u16string_view name = path.substr(start, end - start);
+    if (name == u".." && parts.size() > 1)
+      parts.pop_back();
+    else if (!name.empty() && name != u"." && name != u"..")
+      parts.emplace_back(name);
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::u16string JoinPath(const std::vector<std::u16string>& parts) {
+  std::u16string path;
+  for (size_t i = 0; i < parts.size(); ++i)
+    path += (i == 0 ? u"" : u"\\") + parts[i];
+  return path;
+}
+
+bool InArea(std::u16string_view folded_path, const Area& area) {
+  if (!folded_path.starts_with(area.path)) return false;
+  if (folded_path.size() == area.path.size()) return true;
+  return area.subtree && folded_path[area.path.size()] == u'\\';
+}
+
+std::u16string DecodeUtf8(std::string_view bytes) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    uint8_t lead = static_cast<uint8_t>(bytes[i]);
+    size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (size_t k = 1; k <= extra && i + k < bytes.size(); ++k)
+      c = (c << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::vector<Area> AsDumped(const std::vector<Area>& areas) {
+  std::vector<Area> out;
+  for (const Area& area : areas)
+    out.push_back({Folded(WithHalvesReplaced(area.path)), area.subtree});
+  return out;
+}
+
+// The bytes of every file reachable by a path that fits, links not
+// entered: the dump shows sizes only.
+void CollectFiles(const std::u16string& folder, const std::vector<Area>& areas,
+                  Snapshot* out) {
+  for (const std::u16string& name : fake::ListNames(folder)) {
+    std::u16string path = folder;
+    if (path.back() != u'\\') path += u'\\';
+    path += name;
+    if (path.size() > kMaxPathLength || InAnyArea(path, areas)) continue;
+    std::optional<NodeKind> kind = fake::KindOf(path);
+    if (kind == NodeKind::kFile)
+      out->bytes[path] = fake::ReadFile(path).value_or("?");
+    else if (kind == NodeKind::kDirectory)
+      CollectFiles(path, areas, out);
+  }
+}
+
+}  // namespace
+
+// Where a path really is: every directory link on the way replaced by its
+// target, as the file system walks it.
+std::u16string Resolve(std::u16string path,
+                       std::vector<std::u16string>* links) {
+  for (int depth = 0; depth < 64; ++depth) {
+    std::vector<std::u16string> parts = SplitPath(path);
+    if (parts.empty()) return path;
+    std::u16string prefix = parts[0];
+    size_t link_at = 0;
+    for (size_t i = 1; i < parts.size() && link_at == 0; ++i) {
+      prefix += u"\\" + parts[i];
+      if (fake::KindOf(prefix) == NodeKind::kDirectoryLink) link_at = i;
+    }
+    if (link_at == 0) return JoinPath(parts);
+    if (links) links->push_back(prefix);
+    std::u16string rest;
+    for (size_t i = link_at + 1; i < parts.size(); ++i)
+      rest += u"\\" + parts[i];
+    std::u16string target = fake::LinkTarget(prefix);
+    while (!target.empty() && target.back() == u'\\') target.pop_back();
+    path = target + rest;
+  }
+  return path;
+}
+
+std::u16string ResolveFile(const std::u16string& folder,
+                           std::u16string_view name) {
+  return Resolve(folder) + u"\\" + std::u16string(name);
+}
+
+bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
+  std::u16string folded = Folded(path);
+  for (const Area& area : areas) {
+    if (InArea(folded, area)) return true;
+  }
+  return false;
+}
+
+// True when the run may have changed where `path` leads: it lies in an
+// area, or a link on its way does.
+bool Touched(const std::u16string& path, const std::vector<Area>& areas) {
+  std::vector<std::u16string> links;
+  if (InAnyArea(Resolve(path, &links), areas)) return true;
+  for (const std::u16string& link : links) {
+    if (InAnyArea(link, areas)) return true;
+  }
+  return false;
+}
+
+// The Steam root as discovery finds it: the first drive with media that
+// has mystream and mystream\Steam平台, spelled as discovery spells it.
+std::optional<std::u16string> ExpectedSteamRoot(const Cafe& cafe) {
+  std::vector<char16_t> drives = cafe.drives;
+  std::sort(drives.begin(), drives.end());
+  for (char16_t letter : drives) {
+    std::u16string store = DriveRoot(letter) + u"\\mystream";
+    if (fake::KindOf(store) && fake::KindOf(store + u"\\Steam平台"))
+      return store + u"\\Steam平台";
+  }
+  return std::nullopt;
+}
+
+std::vector<Area> AllowedAreas(
+    const Cafe& cafe, const std::optional<std::u16string>& steam_root) {
+  std::vector<Area> areas = {
+      {Folded(ResolveFile(cafe.executable_folder, u"Quorvel.log")), false},
+      {Folded(ResolveFile(cafe.executable_folder, u"steam_config.ini")),
+       false}};
+  if (!steam_root) return areas;
+  // The folders the run names are followed where they are links: a
+  // steamapps\common that leads elsewhere is the Steam root's own all
+  // the same. Links the run finds by listing are never entered.
+  areas.push_back({Folded(Resolve(*steam_root + u"\\steamapps")), true});
+  areas.push_back(
+      {Folded(Resolve(*steam_root + u"\\steamapps\\common")), true});
+  areas.push_back({Folded(Resolve(*steam_root + u"\\config")), true});
+  areas.push_back({Folded(Resolve(u"C:\\Fendragate")), true});
+  return areas;
+}
+
+// Half surrogate pairs turn into U+FFFD in the dump; areas are compared
+// in the same form there.
+std::u16string WithHalvesReplaced(std::u16string_view text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    bool high = c >= 0xD800 && c <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      out.push_back(c);
+      out.push_back(text[++i]);
+    } else {
+      out.push_back(c >= 0xD800 && c <= 0xDFFF ? u'\uFFFD' : c);
+    }
+  }
+  return out;
+}
+
+// The path at the start of a tree dump line ("D:\x [dir] +R").
+std::u16string DumpedPath(const std::string& line) {
+  return DecodeUtf8(std::string_view(line).substr(0, line.find(" [")));
+}
+
+Snapshot TakeSnapshot(const Cafe& cafe, const std::vector<Area>& areas) {
+  Snapshot snapshot;
+  std::vector<Area> dumped = AsDumped(areas);
+  for (const std::string& line : fake::DumpTree()) {
+    if (!InAnyArea(DumpedPath(line), dumped)) snapshot.tree.push_back(line);
+  }
+  for (char16_t letter : cafe.drives)
+    CollectFiles(DriveRoot(letter) + u"\\", areas, &snapshot);
+  return snapshot;
+}
+
+}  // namespace fuzzing

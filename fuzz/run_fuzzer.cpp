@@ -1,0 +1,219 @@
+// Fuzzes whole runs: lays out a random café in the in-memory machine,
+// runs it once or twice and traps when a run breaks one of its promises:
+// an exit code other than 0 or 1, a change outside the places a run may
+// write, a malformed library file or run log, a log that disagrees with
+// the machine, or a file or the random source left open.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/log_checks.h"
+#include "fuzz/random_cafe.h"
+#include "fuzz/run_areas.h"
+#include "fuzz/steam_root_checks.h"
+#include "fuzz/written_files.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace fuzzing {
+
+namespace {
+
+// The run's own files, read before and after a run to tell what it
+// rewrote.
+struct Written {
+  std::optional<std::string> log;
+  std::optional<std::string> library;
+  std::optional<std::string> library_copy;
+};
+
+Written ReadWritten(const Cafe& cafe,
+                    const std::optional<std::u16string>& root) {
+  Written out;
+  out.log = fake::ReadFile(cafe.executable_folder + u"\\Quorvel.log");
+  if (root) {
+    out.library = fake::ReadFile(*root + u"\\config\\libraryfolders.vdf");
+    out.library_copy =
+        fake::ReadFile(*root + u"\\steamapps\\libraryfolders.vdf");
+  }
+  return out;
+}
+
+// What one run left, for comparing a second run with the first.
+struct RunRecord {
+  int exit_code = 0;
+  std::vector<std::string> tree;  // without the two library files
+  std::optional<std::string> log;
+  std::vector<LibraryEntry> entries;  // without their draws
+};
+
+void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
+                  const std::vector<Area>& areas,
+                  const std::optional<std::u16string>& list,
+                  std::optional<bool> scan_stops, const Written& before,
+                  const Written& after, RunRecord* record) {
+  bool log_written = after.log && after.log != before.log;
+  bool library_written = after.library && after.library != before.library;
+  std::vector<std::u16string> lines;
+  if (log_written) lines = CheckRunLog(*after.log, cafe.time);
+  if (log_written && !root)
+    Check(
+        lines ==
+            std::vector<std::u16string>{u"未找到steam平台目录,程序终止!\r\r\n"},
+        "a run without a Steam root logs only that");
+  ScanFindings findings;
+  if (log_written && root) {
+    findings = CheckLogEvents(cafe, lines, *root, areas, list);
+    if (findings.steam_root_found) {
+      CheckSteamRootContent(cafe, *root, findings.mappings);
+      CheckManifestCopies(cafe, *root, findings.mappings, areas);
+    }
+    CheckRunEnd(findings, scan_stops, record->exit_code);
+  }
+  if (library_written) {
+    LibraryShape shape = CheckLibraryFile(*after.library);
+    for (LibraryEntry entry : shape.entries) {
+      entry.content_id.clear();
+      record->entries.push_back(entry);
+    }
+    if (log_written) CheckListedEntries(shape, findings.listed);
+  }
+  if (after.library_copy && after.library_copy != before.library_copy)
+    Check(after.library_copy == after.library,
+          "the library file's copy equals the library file");
+  record->log = after.log;
+}
+
+// The tree with the two library files left out: their draws differ from
+// run to run.
+std::vector<std::string> TreeWithoutLibraryFiles(
+    const std::optional<std::u16string>& root) {
+  std::vector<Area> skipped;
+  if (root) {
+    for (const char16_t* file : {u"\\config\\libraryfolders.vdf",
+                                 u"\\steamapps\\libraryfolders.vdf"}) {
+      std::u16string path = *root + file;
+      size_t slash = path.rfind(u'\\');
+      skipped.push_back({Folded(WithHalvesReplaced(ResolveFile(
+                             path.substr(0, slash), path.substr(slash + 1)))),
+                         false});
+    }
+  }
+  std::vector<std::string> tree;
+  for (const std::string& line : fake::DumpTree()) {
+    if (!InAnyArea(DumpedPath(line), skipped)) tree.push_back(line);
+  }
+  return tree;
+}
+
+// With QUORVEL_FUZZ_SHOW set, prints the machine and the run log around
+// each run, to see what an input lays out.
+void Show(const Cafe& cafe, const char* when, int exit_code,
+          const std::vector<Area>& areas) {
+  static const bool show = getenv("QUORVEL_FUZZ_SHOW") != nullptr;
+  if (!show) return;
+  fprintf(stderr, "== %s (exit %d)\n", when, exit_code);
+  for (const Area& area : areas)
+    fprintf(stderr, "may change: %s%s\n", fake::Utf8(area.path).c_str(),
+            area.subtree ? "\\..." : "");
+  for (const std::string& line : fake::DumpTree())
+    fprintf(stderr, "%s\n", line.c_str());
+  std::optional<std::string> log =
+      fake::ReadFile(cafe.executable_folder + u"\\Quorvel.log");
+  if (log && log->size() >= 2)
+    fprintf(stderr, "-- log\n%s",
+            fake::Utf8(fake::FromUtf16Le(log->substr(2))).c_str());
+}
+
+// With QUORVEL_FUZZ_SHOW set, prints the lines only one side has.
+void ShowDifference(const std::vector<std::string>& before,
+                    const std::vector<std::string>& after) {
+  if (!getenv("QUORVEL_FUZZ_SHOW")) return;
+  for (const std::string& line : before) {
+    if (std::find(after.begin(), after.end(), line) == after.end())
+      fprintf(stderr, "gone: %s\n", line.c_str());
+  }
+  for (const std::string& line : after) {
+    if (std::find(before.begin(), before.end(), line) == before.end())
+      fprintf(stderr, "new: %s\n", line.c_str());
+  }
+}
+
+RunRecord CheckOneRun(const Cafe& cafe) {
+  std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
+  std::vector<Area> areas = AllowedAreas(cafe, root);
+  std::optional<std::u16string> list = KnownGameIdList(cafe);
+  std::optional<bool> scan_stops = ScanStops(cafe, areas);
+  Snapshot before = TakeSnapshot(cafe, areas);
+  Written written_before = ReadWritten(cafe, root);
+  size_t started_before = fake::StartedProcesses().size();
+
+  Show(cafe, "before", -1, areas);
+  RunRecord record;
+  record.exit_code = RunQuorvel();
+  Show(cafe, "after", record.exit_code, areas);
+
+  Check(record.exit_code == kExitSuccess || record.exit_code == kExitFailure,
+        "exit code 0 or 1");
+  Check(root || record.exit_code == kExitFailure,
+        "exit code 1 without a Steam root");
+  Check(!fake::AnyFileOpen(), "no file left open");
+  Check(!fake::RandomSourceOpen(), "random source closed");
+  Snapshot after = TakeSnapshot(cafe, areas);
+  ShowDifference(before.tree, after.tree);
+  Check(after.tree == before.tree, "nothing changed outside the run's places");
+  Check(after.bytes == before.bytes,
+        "no file's bytes changed outside the run's places");
+  CheckWritten(cafe, root, areas, list, scan_stops, written_before,
+               ReadWritten(cafe, root), &record);
+  if (record.exit_code == kExitSuccess)
+    Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
+          "the fixed Steam path exists after a run that ends with 0");
+  if (record.exit_code == kExitFailure || cafe.argument_count >= 2)
+    Check(fake::StartedProcesses().size() == started_before,
+          "nothing started by a failed run or a run with arguments");
+  record.tree = TreeWithoutLibraryFiles(root);
+  return record;
+}
+
+// On a café without links, faults or attributes, a second run removes
+// what the first placed and places the same again.
+void CheckSameAgain(const RunRecord& first, const RunRecord& second) {
+  Check(second.exit_code == first.exit_code, "a second run ends the same");
+  Check(second.tree == first.tree, "a second run leaves the same tree");
+  Check(second.log == first.log, "a second run logs the same");
+  bool same_entries = second.entries.size() == first.entries.size();
+  for (size_t i = 0; same_entries && i < first.entries.size(); ++i) {
+    same_entries = first.entries[i].path == second.entries[i].path &&
+                   first.entries[i].label == second.entries[i].label;
+  }
+  Check(same_entries, "a second run lists the same games");
+}
+
+}  // namespace
+
+}  // namespace fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace fuzzing;
+  FuzzedDataProvider in(data, size);
+  Cafe cafe;
+  BuildCafe(&in, &cafe);
+  RunRecord first = CheckOneRun(cafe);
+  if (!cafe.run_twice) return 0;
+  if (cafe.allow_links_on_second_run) {
+    fake::DenyLinkCreation(false);
+    fake::LinksCreateNothing(false);
+  }
+  RunRecord second = CheckOneRun(cafe);
+  if (cafe.plain) CheckSameAgain(first, second);
+  return 0;
+}
