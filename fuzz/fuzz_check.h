@@ -12,14 +12,16 @@ namespace fuzzing {
 
 // Names the promise before trapping, so that a crash says what broke.
 inline void Check(bool ok, const char* promise = "") {
-  if (ok) return;
+  if (ok)
+    return;
   fprintf(stderr, "broken: %s\n", promise);
   __builtin_trap();
 }
 
 inline std::u16string Folded(std::u16string_view text) {
   std::u16string out(text);
-  for (char16_t& c : out) c = FoldCase(c);
+  for (char16_t& c : out)
+    c = FoldCase(c);
   return out;
 }
 

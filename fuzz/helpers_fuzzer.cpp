@@ -48,7 +48,8 @@ constexpr char16_t kInterestingUnits[] = {
     0x0401, 0x6E38, 0x620F, 0x5E73, 0x53F0, 0x0130, 0x0131, 0x017F, 0x0149};
 
 char16_t ConsumeUnit(FuzzedDataProvider* in) {
-  if (in->ConsumeBool()) return in->PickValueInArray(kInterestingUnits);
+  if (in->ConsumeBool())
+    return in->PickValueInArray(kInterestingUnits);
   return in->ConsumeIntegral<char16_t>();
 }
 
@@ -78,23 +79,31 @@ std::u16string WithoutNul(std::u16string text) {
 // first "_", then at least one unit up to the next "." that fits.
 std::u16string ReferenceGameId(std::u16string_view name) {
   size_t i = 0;
-  while (i < name.size() && name[i] != u'_') ++i;
-  if (i == 0 || i == name.size()) return u"";
+  while (i < name.size() && name[i] != u'_')
+    ++i;
+  if (i == 0 || i == name.size())
+    return u"";
   std::u16string id;
-  for (++i; i < name.size() && name[i] != u'.'; ++i) id.push_back(name[i]);
+  for (++i; i < name.size() && name[i] != u'.'; ++i)
+    id.push_back(name[i]);
   return id.size() >= 1 && id.size() <= 11 ? id : u"";
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 // Whole-number occurrence, tried at every position.
 bool ReferenceListed(std::u16string_view list, std::u16string_view id) {
-  if (id.empty() || id.size() > list.size()) return false;
+  if (id.empty() || id.size() > list.size())
+    return false;
   for (size_t at = 0; at + id.size() <= list.size(); ++at) {
-    if (list.substr(at, id.size()) != id) continue;
+    if (list.substr(at, id.size()) != id)
+      continue;
     bool before = at > 0 && IsDigit(list[at - 1]);
     bool after = at + id.size() < list.size() && IsDigit(list[at + id.size()]);
-    if (!before && !after) return true;
+    if (!before && !after)
+      return true;
   }
   return false;
 }
@@ -139,9 +148,12 @@ std::u16string ReferenceJoin(const std::u16string& path,
 // "a" -> "".
 std::u16string ReferenceRemoveLast(const std::u16string& path) {
   size_t slash = path.rfind(u'\\');
-  if (slash == std::u16string::npos) return u"";
-  if (slash == 0) return u"\\";
-  if (slash == 2 && path[1] == u':') return path.substr(0, 3);
+  if (slash == std::u16string::npos)
+    return u"";
+  if (slash == 0)
+    return u"\\";
+  if (slash == 2 && path[1] == u':')
+    return path.substr(0, 3);
   return path.substr(0, slash);
 }
 
@@ -150,7 +162,8 @@ std::u16string ReferenceRemoveLast(const std::u16string& path) {
 void ApplyChecked(bool ok, PathBuffer* buffer, std::u16string* model,
                   const std::u16string& expected) {
   Check(ok == (expected.size() <= kMaxPathLength), kPathBufferRefusal);
-  if (ok) *model = expected;
+  if (ok)
+    *model = expected;
   CheckBuffer(*buffer, *model);
 }
 
@@ -200,15 +213,18 @@ void FuzzEscape(FuzzedDataProvider* in) {
   std::u16string expected;
   for (char16_t c : path) {
     expected.push_back(c);
-    if (c == u'\\') expected.push_back(c);
+    if (c == u'\\')
+      expected.push_back(c);
   }
   PathBuffer out;
-  if (in->ConsumeBool()) out.Assign(ConsumeText(in, 40));
+  if (in->ConsumeBool())
+    out.Assign(ConsumeText(in, 40));
   bool ok = EscapeBackslashes(path, &out);
   Check(ok == (expected.size() <= kMaxPathLength), kEscapeRule);
   Check(out.c_str()[out.size()] == 0, kEscapeRule);
   Check(out.size() <= kMaxPathLength, kEscapeRule);
-  if (ok) Check(out.view() == expected, kEscapeRule);
+  if (ok)
+    Check(out.view() == expected, kEscapeRule);
 }
 
 // --- Formatting -------------------------------------------------------------
@@ -306,16 +322,22 @@ void FuzzCompare(FuzzedDataProvider* in) {
   Check(EqualsIgnoreCase(a, b) == EqualsIgnoreCase(b, a), kCompareRule);
   Check(StartsWithIgnoreCase(a + b, a), kCompareRule);
   std::u16string folded = a;
-  for (char16_t& c : folded) c = FoldCase(c);
+  for (char16_t& c : folded)
+    c = FoldCase(c);
   Check(EqualsIgnoreCase(a, folded), kCompareRule);
-  for (char16_t c : folded) Check(FoldCase(c) == c, kCompareRule);
+  for (char16_t c : folded)
+    Check(FoldCase(c) == c, kCompareRule);
   Check(!StartsWithIgnoreCase(a, a + u"x"), kCompareRule);
 }
 
 // --- Encoders ---------------------------------------------------------------
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Code points the UTF-8 text must hold: pairs joined, halves as U+FFFD,
 // LF as CR LF.
@@ -329,7 +351,8 @@ std::vector<uint32_t> ExpectedCodePoints(std::u16string_view text) {
     } else if (IsHigh(c) || IsLow(c)) {
       out.push_back(0xFFFD);
     } else {
-      if (c == u'\n') out.push_back(u'\r');
+      if (c == u'\n')
+        out.push_back(u'\r');
       out.push_back(c);
     }
   }
@@ -364,7 +387,8 @@ std::vector<uint32_t> DecodeUtf8(const std::string& bytes) {
 void FuzzEncoders(FuzzedDataProvider* in) {
   std::u16string text = ConsumeText(in, 200);
   size_t line_feeds = 0;
-  for (char16_t c : text) line_feeds += c == u'\n';
+  for (char16_t c : text)
+    line_feeds += c == u'\n';
 
   std::string utf16 = EncodeUtf16LeText(text);
   Check(utf16.size() == 2 * (text.size() + line_feeds), kEncoderRule);
@@ -386,7 +410,8 @@ void FuzzEncoders(FuzzedDataProvider* in) {
   std::string utf8 = EncodeUtf8Text(text);
   Check(DecodeUtf8(utf8) == ExpectedCodePoints(text), kEncoderRule);
   for (size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '\n') Check(i > 0 && utf8[i - 1] == '\r', kEncoderRule);
+    if (utf8[i] == '\n')
+      Check(i > 0 && utf8[i - 1] == '\r', kEncoderRule);
   }
   Check(EncodeText(TextEncoding::kUtf16Le, text) == utf16, kEncoderRule);
   Check(EncodeText(TextEncoding::kUtf8, text) == utf8, kEncoderRule);

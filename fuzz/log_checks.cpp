@@ -20,13 +20,16 @@ namespace {
 // unit) up to the next ".", 1 to 11 units.
 std::u16string GameIdOf(std::u16string_view name) {
   size_t underscore = name.find(u'_');
-  if (underscore == 0 || underscore == std::u16string_view::npos) return u"";
+  if (underscore == 0 || underscore == std::u16string_view::npos)
+    return u"";
   std::u16string_view id = name.substr(underscore + 1);
   id = id.substr(0, id.find(u'.'));
   return id.size() <= 11 ? std::u16string(id) : u"";
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 // Listed: found in the list as a whole number, no digit on either side.
 bool ListedIn(std::u16string_view list, std::u16string_view id) {
@@ -57,13 +60,15 @@ struct LogEvent {
 };
 
 bool TakePrefix(std::u16string_view* text, std::u16string_view prefix) {
-  if (!text->starts_with(prefix)) return false;
+  if (!text->starts_with(prefix))
+    return false;
   text->remove_prefix(prefix.size());
   return true;
 }
 
 bool TakeSuffix(std::u16string_view* text, std::u16string_view suffix) {
-  if (!text->ends_with(suffix)) return false;
+  if (!text->ends_with(suffix))
+    return false;
   text->remove_suffix(suffix.size());
   return true;
 }
@@ -73,7 +78,8 @@ bool TakeSuffix(std::u16string_view* text, std::u16string_view suffix) {
 bool SplitAt(std::u16string_view text, std::u16string_view separator,
              std::u16string* before, std::u16string* after) {
   size_t at = text.find(separator);
-  if (at == std::u16string_view::npos) return false;
+  if (at == std::u16string_view::npos)
+    return false;
   *before = text.substr(0, at);
   *after = text.substr(at + separator.size());
   return true;
@@ -97,7 +103,8 @@ bool SplitListed(std::u16string_view text, LogEvent* event) {
 LogEvent ParseLogLine(std::u16string_view line) {
   LogEvent event{LogEvent::kNoSteamRoot, u"", u"", u""};
   Check(TakeSuffix(&line, u"\r\n"), kEventPromise);
-  if (line == u"未找到steam平台目录,程序终止!\r") return event;
+  if (line == u"未找到steam平台目录,程序终止!\r")
+    return event;
   if (TakePrefix(&line, u"非Steam平台游戏,不作处理! 游戏目录:")) {
     event = {LogEvent::kNotSteamGame, std::u16string(line), u"", u""};
   } else if (TakePrefix(&line, u"游戏ID:") &&
@@ -141,9 +148,11 @@ std::optional<std::u16string> FirstManifest(const Cafe& cafe,
                                             std::u16string_view game,
                                             const std::vector<Area>& areas) {
   std::u16string manifests = std::u16string(game) + u"\\steamApps";
-  if (cafe.unlistable || Touched(manifests, areas)) return std::nullopt;
+  if (cafe.unlistable || Touched(manifests, areas))
+    return std::nullopt;
   for (const std::u16string& name : fake::ListNames(manifests)) {
-    if (EndsWithManifestSuffix(name)) return name;
+    if (EndsWithManifestSuffix(name))
+      return name;
   }
   return u"";
 }
@@ -165,7 +174,8 @@ bool IsFolderLike(const std::u16string& path) {
 void CheckFirstDirectory(const Mapping& mapping,
                          const std::vector<Area>& areas) {
   std::u16string common = mapping.game + u"\\steamapps\\common";
-  if (Touched(common, areas)) return;
+  if (Touched(common, areas))
+    return;
   for (const std::u16string& name : fake::ListNames(common)) {
     if (IsFolderLike(common + u"\\" + name)) {
       Check(name == mapping.directory,
@@ -245,8 +255,8 @@ bool EndsWithManifestSuffix(std::u16string_view name) {
 // written in the plain form.
 std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
   std::u16string path = cafe.executable_folder + u"\\steam_config.ini";
-  if (std::find(cafe.without_media.begin(), cafe.without_media.end(), u'C') !=
-      cafe.without_media.end())
+  if (std::find(cafe.without_media.begin(), cafe.without_media.end(),
+                cafe.executable_folder[0]) != cafe.without_media.end())
     return u"";
   if (!fake::KindOf(path)) {
     bool uncreatable =
@@ -266,14 +276,18 @@ std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
 // plain: not when a store folder leads into what the run changes first.
 std::optional<bool> ScanStops(const Cafe& cafe,
                               const std::vector<Area>& areas) {
-  if (cafe.unlistable || cafe.attaches_drives) return std::nullopt;
+  if (cafe.unlistable || cafe.attaches_drives)
+    return std::nullopt;
   std::vector<char16_t> drives = cafe.drives;
   std::sort(drives.begin(), drives.end());
   for (char16_t letter : drives) {
     std::u16string store = DriveRoot(letter) + u"\\mystream";
-    if (!fake::KindOf(store)) continue;
-    if (Touched(store, areas)) return std::nullopt;
-    if (fake::KindOf(Resolve(store)) != NodeKind::kDirectory) return true;
+    if (!fake::KindOf(store))
+      continue;
+    if (Touched(store, areas))
+      return std::nullopt;
+    if (fake::KindOf(Resolve(store)) != NodeKind::kDirectory)
+      return true;
   }
   return false;
 }
@@ -282,7 +296,8 @@ std::optional<bool> ScanStops(const Cafe& cafe,
 // Steam path is there, and with its failure line last when it is not.
 void CheckRunEnd(const ScanFindings& findings, std::optional<bool> scan_stops,
                  int exit_code) {
-  if (!findings.steam_root_found || !scan_stops) return;
+  if (!findings.steam_root_found || !scan_stops)
+    return;
   if (*scan_stops) {
     Check(exit_code == kExitFailure && !findings.fixed_path_failed,
           "a store folder that cannot be listed ends the run at once");
@@ -302,7 +317,8 @@ ScanFindings CheckLogEvents(const Cafe& cafe,
                             const std::vector<Area>& areas,
                             const std::optional<std::u16string>& list) {
   std::vector<LogEvent> events;
-  for (const std::u16string& line : lines) events.push_back(ParseLogLine(line));
+  for (const std::u16string& line : lines)
+    events.push_back(ParseLogLine(line));
   ScanFindings findings;
   for (size_t i = 0; i < events.size(); ++i) {
     const LogEvent& event = events[i];

@@ -27,7 +27,8 @@ char16_t PickDrive(FuzzedDataProvider* in, const Cafe& cafe) {
 std::u16string Pick(FuzzedDataProvider* in,
                     const std::vector<std::u16string>& from,
                     std::u16string_view fallback) {
-  if (from.empty()) return std::u16string(fallback);
+  if (from.empty())
+    return std::u16string(fallback);
   return from[in->ConsumeIntegralInRange<size_t>(0, from.size() - 1)];
 }
 
@@ -46,11 +47,13 @@ std::u16string ConsumeSteamAppsSpelling(FuzzedDataProvider* in) {
 
 void AddFolder(Cafe* cafe, const std::u16string& path,
                uint32_t attributes = 0) {
-  if (fake::AddDirectory(path, attributes)) cafe->folders.push_back(path);
+  if (fake::AddDirectory(path, attributes))
+    cafe->folders.push_back(path);
 }
 
 void AddFile(Cafe* cafe, const std::u16string& path, std::string_view bytes) {
-  if (fake::AddFile(path, bytes)) cafe->files.push_back(path);
+  if (fake::AddFile(path, bytes))
+    cafe->files.push_back(path);
 }
 
 std::string ConsumeBytes(FuzzedDataProvider* in, size_t max) {
@@ -58,7 +61,8 @@ std::string ConsumeBytes(FuzzedDataProvider* in, size_t max) {
 }
 
 std::u16string ConsumeId(FuzzedDataProvider* in, Cafe* cafe) {
-  if (in->ConsumeBool()) return Pick(in, cafe->ids, u"570");
+  if (in->ConsumeBool())
+    return Pick(in, cafe->ids, u"570");
   std::u16string id;
   size_t digits = in->ConsumeIntegralInRange<size_t>(1, 14);
   for (size_t i = 0; i < digits; ++i)
@@ -110,11 +114,14 @@ void AddSteamRoot(FuzzedDataProvider* in, Cafe* cafe) {
   AddFolder(cafe, root);
   uint32_t parts = in->ConsumeIntegral<uint16_t>();
   std::u16string steamapps = root + u"\\" + ConsumeSteamAppsSpelling(in);
-  if (parts & 0x1) AddFolder(cafe, steamapps + u"\\common");
-  if (parts & 0x2) AddFolder(cafe, root + u"\\config");
+  if (parts & 0x1)
+    AddFolder(cafe, steamapps + u"\\common");
+  if (parts & 0x2)
+    AddFolder(cafe, root + u"\\config");
   if (parts & 0x4)
     AddFile(cafe, root + u"\\gamepatch\\reg.cfg", "REGEDIT4\r\n");
-  if (parts & 0x8) AddFile(cafe, root + u"\\steam.exe", "MZ");
+  if (parts & 0x8)
+    AddFile(cafe, root + u"\\steam.exe", "MZ");
   if (parts & 0x10)
     AddFile(cafe, root + u"\\config\\libraryfolders.vdf", ConsumeBytes(in, 40));
   if (parts & 0x20)
@@ -130,7 +137,8 @@ void AddSteamRoot(FuzzedDataProvider* in, Cafe* cafe) {
   if (parts & 0x200)
     AddFile(cafe, steamapps + u"\\old.acf\\inside.txt",
             "folder named like a manifest");
-  if (parts & 0xC00) cafe->plain = false;
+  if (parts & 0x2C00)
+    cafe->plain = false;
   if (parts & 0x400)
     fake::AddDirectoryLink(steamapps + u"\\common\\" + ConsumeName(in),
                            Pick(in, cafe->folders, u"E:\\gone"));
@@ -139,6 +147,9 @@ void AddSteamRoot(FuzzedDataProvider* in, Cafe* cafe) {
                       Pick(in, cafe->files, u"E:\\gone.txt"));
   if (parts & 0x1000)
     AddFile(cafe, steamapps + u"\\common\\loose.txt", "a file in common");
+  if (parts & 0x2000)
+    fake::AddDirectoryLink(steamapps + u"\\linked.acf",
+                           Pick(in, cafe->folders, u"E:\\gone"));
 }
 
 // One game directory in a game folder's steamapps\common: a folder with a
@@ -168,8 +179,13 @@ void AddGameFolder(FuzzedDataProvider* in, Cafe* cafe) {
   std::u16string game = DriveRoot(PickDrive(in, *cafe)) + u"\\" +
                         ConsumeStoreSpelling(in) + u"\\" + ConsumeName(in);
   AddFolder(cafe, game);
-  if (in->ConsumeIntegralInRange(0, 7) == 0) return;
+  if (in->ConsumeIntegralInRange(0, 7) == 0)
+    return;
   std::u16string steamapps = game + u"\\" + ConsumeSteamAppsSpelling(in);
+  if (in->ConsumeIntegralInRange(0, 15) == 0) {
+    AddFile(cafe, steamapps, "not a folder");
+    return;
+  }
   AddFolder(cafe, steamapps);
   int manifests = in->ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < manifests; ++i) {
@@ -179,11 +195,13 @@ void AddGameFolder(FuzzedDataProvider* in, Cafe* cafe) {
     else
       AddFile(cafe, manifest, ConsumeBytes(in, 24));
   }
-  if (in->ConsumeIntegralInRange(0, 5) == 0) return;
+  if (in->ConsumeIntegralInRange(0, 5) == 0)
+    return;
   std::u16string common = steamapps + u"\\common";
   AddFolder(cafe, common);
   int directories = in->ConsumeIntegralInRange(0, 3);
-  for (int i = 0; i < directories; ++i) AddGameDirectory(in, cafe, common);
+  for (int i = 0; i < directories; ++i)
+    AddGameDirectory(in, cafe, common);
 }
 
 void AddStoreFolder(FuzzedDataProvider* in, Cafe* cafe) {
@@ -219,7 +237,8 @@ void AddLink(FuzzedDataProvider* in, Cafe* cafe) {
 void SetRandomAttributes(FuzzedDataProvider* in, Cafe* cafe) {
   const std::vector<std::u16string>& from =
       in->ConsumeBool() ? cafe->folders : cafe->files;
-  if (from.empty()) return;
+  if (from.empty())
+    return;
   uint32_t bits = in->ConsumeIntegral<uint32_t>() & kRandomAttributeBits;
   cafe->plain = false;
   platform::SetAttributes(Pick(in, from, u"").c_str(), bits);
@@ -231,12 +250,14 @@ std::u16string ConsumeIdList(FuzzedDataProvider* in, Cafe* cafe) {
   std::u16string list;
   int count = in->ConsumeIntegralInRange(0, 5);
   for (int i = 0; i < count; ++i) {
-    if (i > 0) list += in->PickValueInArray(kSeparators);
+    if (i > 0)
+      list += in->PickValueInArray(kSeparators);
     list += ConsumeId(in, cafe);
   }
   if (in->ConsumeIntegralInRange(0, 15) == 0)
     list += Repeat(u"9,", in->ConsumeIntegralInRange<size_t>(500, 700));
-  if (in->ConsumeIntegralInRange(0, 7) == 0) list = u"\"" + list + u"\"";
+  if (in->ConsumeIntegralInRange(0, 7) == 0)
+    list = u"\"" + list + u"\"";
   return list;
 }
 
@@ -349,12 +370,17 @@ void AddFixedPath(FuzzedDataProvider* in, Cafe* cafe) {
 }
 
 // An executable folder so deep that one or both files next to it do not
-// fit a path.
+// fit a path, or one of the café's own folders (a game folder, the Steam
+// root's steamapps\common, ...).
 void MoveExecutable(FuzzedDataProvider* in, Cafe* cafe) {
-  size_t length = in->ConsumeIntegralInRange<size_t>(220, 250);
-  std::u16string folder = u"C:\\Cafe\\" + Repeat(u"x", length - 8);
+  std::u16string folder = Pick(in, cafe->folders, u"C:\\Cafe");
+  if (in->ConsumeBool()) {
+    size_t length = in->ConsumeIntegralInRange<size_t>(220, 250);
+    folder = u"C:\\Cafe\\" + Repeat(u"x", length - 8);
+  }
   std::u16string executable = folder + u"\\Q.exe";
-  if (!fake::AddFile(executable, "MZ")) return;
+  if (!fake::AddFile(executable, "MZ"))
+    return;
   fake::SetExecutablePath(executable);
   cafe->executable_folder = folder;
 }

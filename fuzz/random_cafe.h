@@ -37,7 +37,9 @@ struct Cafe {
   std::vector<std::u16string> uncreatable;
 };
 
-inline std::u16string DriveRoot(char16_t letter) { return {letter, u':'}; }
+inline std::u16string DriveRoot(char16_t letter) {
+  return {letter, u':'};
+}
 
 // Resets the machine and lays out the café the input describes.
 void BuildCafe(FuzzedDataProvider* in, Cafe* cafe);

@@ -13,7 +13,8 @@ namespace {
 // name matters to the checks.
 std::u16string WithoutBrackets(std::u16string name) {
   for (char16_t& c : name) {
-    if (c == u'[' || c == u']') c = u'(';
+    if (c == u'[' || c == u']')
+      c = u'(';
   }
   return name;
 }
@@ -33,7 +34,8 @@ std::u16string ConsumeSurrogateName(FuzzedDataProvider* in) {
       out.push_back(0xD800);  // halves in the wrong order
       break;
   }
-  if (in->ConsumeBool()) out += ConsumeAscii(in, 4);
+  if (in->ConsumeBool())
+    out += ConsumeAscii(in, 4);
   return out;
 }
 
@@ -56,7 +58,8 @@ std::u16string ConsumeFoldingName(FuzzedDataProvider* in) {
       u"é", u"É", u"ς", u"σ", u"Σ", u"ÿ", u"Ÿ", u"я", u"Я", u"ı", u"I", u"i"};
   std::u16string out;
   size_t length = in->ConsumeIntegralInRange<size_t>(1, 4);
-  for (size_t i = 0; i < length; ++i) out += in->PickValueInArray(kPieces);
+  for (size_t i = 0; i < length; ++i)
+    out += in->PickValueInArray(kPieces);
   return out;
 }
 
@@ -72,7 +75,8 @@ std::u16string ConsumeRawName(FuzzedDataProvider* in) {
 
 std::u16string Repeat(std::u16string_view unit, size_t count) {
   std::u16string out;
-  for (size_t i = 0; i < count; ++i) out += unit;
+  for (size_t i = 0; i < count; ++i)
+    out += unit;
   return out;
 }
 
@@ -93,7 +97,8 @@ std::u16string ConsumeChinese(FuzzedDataProvider* in) {
   for (size_t i = 0; i < length; ++i)
     out.push_back(
         kHan[in->ConsumeIntegralInRange<size_t>(0, std::size(kHan) - 2)]);
-  if (in->ConsumeBool()) out += ConsumeAscii(in, 4);
+  if (in->ConsumeBool())
+    out += ConsumeAscii(in, 4);
   return out;
 }
 
@@ -101,7 +106,8 @@ std::u16string ConsumeSteamLikeName(FuzzedDataProvider* in) {
   static constexpr const char16_t* kSpellings[] = {u"Steam平台", u"STEAM平台",
                                                    u"steam平台", u"sTeAm平台"};
   std::u16string out = in->PickValueInArray(kSpellings);
-  if (in->ConsumeBool()) out += ConsumeAscii(in, 6);
+  if (in->ConsumeBool())
+    out += ConsumeAscii(in, 6);
   return out;
 }
 

@@ -20,7 +20,8 @@ std::vector<std::u16string> SplitPath(std::u16string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find_first_of(u"\\/", start);
-    if (end == std::u16string_view::npos) end = path.size();
+    if (end == std::u16string_view::npos)
+      end = path.size();
     std::u16string_view name = path.substr(start, end - start);
     if (name == u".." && parts.size() > 1)
       parts.pop_back();
@@ -39,8 +40,10 @@ std::u16string JoinPath(const std::vector<std::u16string>& parts) {
 }
 
 bool InArea(std::u16string_view folded_path, const Area& area) {
-  if (!folded_path.starts_with(area.path)) return false;
-  if (folded_path.size() == area.path.size()) return true;
+  if (!folded_path.starts_with(area.path))
+    return false;
+  if (folded_path.size() == area.path.size())
+    return true;
   return area.subtree && folded_path[area.path.size()] == u'\\';
 }
 
@@ -77,9 +80,11 @@ void CollectFiles(const std::u16string& folder, const std::vector<Area>& areas,
                   Snapshot* out) {
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder;
-    if (path.back() != u'\\') path += u'\\';
+    if (path.back() != u'\\')
+      path += u'\\';
     path += name;
-    if (path.size() > kMaxPathLength || InAnyArea(path, areas)) continue;
+    if (path.size() > kMaxPathLength || InAnyArea(path, areas))
+      continue;
     std::optional<NodeKind> kind = fake::KindOf(path);
     if (kind == NodeKind::kFile)
       out->bytes[path] = fake::ReadFile(path).value_or("?");
@@ -96,20 +101,25 @@ std::u16string Resolve(std::u16string path,
                        std::vector<std::u16string>* links) {
   for (int depth = 0; depth < 64; ++depth) {
     std::vector<std::u16string> parts = SplitPath(path);
-    if (parts.empty()) return path;
+    if (parts.empty())
+      return path;
     std::u16string prefix = parts[0];
     size_t link_at = 0;
     for (size_t i = 1; i < parts.size() && link_at == 0; ++i) {
       prefix += u"\\" + parts[i];
-      if (fake::KindOf(prefix) == NodeKind::kDirectoryLink) link_at = i;
+      if (fake::KindOf(prefix) == NodeKind::kDirectoryLink)
+        link_at = i;
     }
-    if (link_at == 0) return JoinPath(parts);
-    if (links) links->push_back(prefix);
+    if (link_at == 0)
+      return JoinPath(parts);
+    if (links)
+      links->push_back(prefix);
     std::u16string rest;
     for (size_t i = link_at + 1; i < parts.size(); ++i)
       rest += u"\\" + parts[i];
     std::u16string target = fake::LinkTarget(prefix);
-    while (!target.empty() && target.back() == u'\\') target.pop_back();
+    while (!target.empty() && target.back() == u'\\')
+      target.pop_back();
     path = target + rest;
   }
   return path;
@@ -123,7 +133,8 @@ std::u16string ResolveFile(const std::u16string& folder,
 bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
   std::u16string folded = Folded(path);
   for (const Area& area : areas) {
-    if (InArea(folded, area)) return true;
+    if (InArea(folded, area))
+      return true;
   }
   return false;
 }
@@ -132,9 +143,11 @@ bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
 // area, or a link on its way does.
 bool Touched(const std::u16string& path, const std::vector<Area>& areas) {
   std::vector<std::u16string> links;
-  if (InAnyArea(Resolve(path, &links), areas)) return true;
+  if (InAnyArea(Resolve(path, &links), areas))
+    return true;
   for (const std::u16string& link : links) {
-    if (InAnyArea(link, areas)) return true;
+    if (InAnyArea(link, areas))
+      return true;
   }
   return false;
 }
@@ -158,7 +171,8 @@ std::vector<Area> AllowedAreas(
       {Folded(ResolveFile(cafe.executable_folder, u"Quorvel.log")), false},
       {Folded(ResolveFile(cafe.executable_folder, u"steam_config.ini")),
        false}};
-  if (!steam_root) return areas;
+  if (!steam_root)
+    return areas;
   // The folders the run names are followed where they are links: a
   // steamapps\common that leads elsewhere is the Steam root's own all
   // the same. Links the run finds by listing are never entered.
@@ -197,7 +211,8 @@ Snapshot TakeSnapshot(const Cafe& cafe, const std::vector<Area>& areas) {
   Snapshot snapshot;
   std::vector<Area> dumped = AsDumped(areas);
   for (const std::string& line : fake::DumpTree()) {
-    if (!InAnyArea(DumpedPath(line), dumped)) snapshot.tree.push_back(line);
+    if (!InAnyArea(DumpedPath(line), dumped))
+      snapshot.tree.push_back(line);
   }
   for (char16_t letter : cafe.drives)
     CollectFiles(DriveRoot(letter) + u"\\", areas, &snapshot);

@@ -63,7 +63,8 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
   bool log_written = after.log && after.log != before.log;
   bool library_written = after.library && after.library != before.library;
   std::vector<std::u16string> lines;
-  if (log_written) lines = CheckRunLog(*after.log, cafe.time);
+  if (log_written)
+    lines = CheckRunLog(*after.log, cafe.time);
   if (log_written && !root)
     Check(
         lines ==
@@ -84,7 +85,8 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
       entry.content_id.clear();
       record->entries.push_back(entry);
     }
-    if (log_written) CheckListedEntries(shape, findings.listed);
+    if (log_written)
+      CheckListedEntries(shape, findings.listed);
   }
   if (after.library_copy && after.library_copy != before.library_copy)
     Check(after.library_copy == after.library,
@@ -109,7 +111,8 @@ std::vector<std::string> TreeWithoutLibraryFiles(
   }
   std::vector<std::string> tree;
   for (const std::string& line : fake::DumpTree()) {
-    if (!InAnyArea(DumpedPath(line), skipped)) tree.push_back(line);
+    if (!InAnyArea(DumpedPath(line), skipped))
+      tree.push_back(line);
   }
   return tree;
 }
@@ -119,7 +122,8 @@ std::vector<std::string> TreeWithoutLibraryFiles(
 void Show(const Cafe& cafe, const char* when, int exit_code,
           const std::vector<Area>& areas) {
   static const bool show = getenv("QUORVEL_FUZZ_SHOW") != nullptr;
-  if (!show) return;
+  if (!show)
+    return;
   fprintf(stderr, "== %s (exit %d)\n", when, exit_code);
   for (const Area& area : areas)
     fprintf(stderr, "may change: %s%s\n", fake::Utf8(area.path).c_str(),
@@ -136,7 +140,8 @@ void Show(const Cafe& cafe, const char* when, int exit_code,
 // With QUORVEL_FUZZ_SHOW set, prints the lines only one side has.
 void ShowDifference(const std::vector<std::string>& before,
                     const std::vector<std::string>& after) {
-  if (!getenv("QUORVEL_FUZZ_SHOW")) return;
+  if (!getenv("QUORVEL_FUZZ_SHOW"))
+    return;
   for (const std::string& line : before) {
     if (std::find(after.begin(), after.end(), line) == after.end())
       fprintf(stderr, "gone: %s\n", line.c_str());
@@ -208,12 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cafe cafe;
   BuildCafe(&in, &cafe);
   RunRecord first = CheckOneRun(cafe);
-  if (!cafe.run_twice) return 0;
+  if (!cafe.run_twice)
+    return 0;
   if (cafe.allow_links_on_second_run) {
     fake::DenyLinkCreation(false);
     fake::LinksCreateNothing(false);
   }
   RunRecord second = CheckOneRun(cafe);
-  if (cafe.plain) CheckSameAgain(first, second);
+  if (cafe.plain)
+    CheckSameAgain(first, second);
   return 0;
 }

@@ -21,7 +21,8 @@ namespace {
 bool NamedInMappings(const std::vector<Mapping>& mappings,
                      std::u16string_view name, std::u16string Mapping::*field) {
   for (const Mapping& mapping : mappings) {
-    if (EqualsIgnoreCase(mapping.*field, name)) return true;
+    if (EqualsIgnoreCase(mapping.*field, name))
+      return true;
   }
   return false;
 }
@@ -33,7 +34,8 @@ void CheckNoOldManifests(const std::u16string& folder, bool top,
                          const std::vector<Mapping>& mappings) {
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder + u"\\" + name;
-    if (path.size() > kMaxPathLength) continue;
+    if (path.size() > kMaxPathLength)
+      continue;
     bool real_folder = fake::KindOf(path) == NodeKind::kDirectory;
     if (real_folder)
       CheckNoOldManifests(path, false, mappings);
@@ -53,9 +55,20 @@ std::string Escaped(const std::string& path) {
   std::string out;
   for (char c : path) {
     out.push_back(c);
-    if (c == '\\') out.push_back(c);
+    if (c == '\\')
+      out.push_back(c);
   }
   return out;
+}
+
+// The log or settings file, when the executable lives in the Steam root.
+bool IsRunFile(const Cafe& cafe, const std::u16string& path) {
+  std::u16string real = Resolve(path);
+  for (const char16_t* name : {u"Quorvel.log", u"steam_config.ini"}) {
+    if (EqualsIgnoreCase(real, ResolveFile(cafe.executable_folder, name)))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -66,7 +79,8 @@ std::string Escaped(const std::string& path) {
 // whose path does not fit are out of the run's reach.
 void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
                            const std::vector<Mapping>& mappings) {
-  if (cafe.unlistable) return;
+  if (cafe.unlistable)
+    return;
   std::u16string steamapps = std::u16string(root) + u"\\steamapps";
   CheckNoOldManifests(steamapps, true, mappings);
   std::u16string common = steamapps + u"\\common";
@@ -76,7 +90,7 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
   for (const std::u16string& name : fake::ListNames(common)) {
     std::u16string path = common + u"\\" + name;
     if (path.size() > kMaxPathLength ||
-        fake::KindOf(path) == NodeKind::kDirectory ||
+        fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
         (fixed_path_here && EqualsIgnoreCase(name, u"8007")))
       continue;
     Check(fake::KindOf(path) == NodeKind::kDirectoryLink &&
@@ -90,7 +104,8 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
 void CheckManifestCopies(const Cafe& cafe, std::u16string_view root,
                          const std::vector<Mapping>& mappings,
                          const std::vector<Area>& areas) {
-  if (cafe.unlistable) return;
+  if (cafe.unlistable)
+    return;
   std::vector<std::u16string> seen;
   for (const Mapping& mapping : mappings) {
     std::u16string key = Folded(mapping.manifest);
@@ -98,7 +113,8 @@ void CheckManifestCopies(const Cafe& cafe, std::u16string_view root,
         fake::KindOf(mapping.source) != NodeKind::kFile)
       continue;
     seen.push_back(key);
-    if (Touched(mapping.source, areas)) continue;
+    if (Touched(mapping.source, areas))
+      continue;
     std::optional<std::string> copy = fake::ReadFile(
         std::u16string(root) + u"\\steamapps\\" + mapping.manifest);
     if (copy)

@@ -36,7 +36,8 @@ bool IsValidUtf8(std::string_view bytes) {
         i + extra >= bytes.size())
       return false;
     for (size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<uint8_t>(bytes[i + k]) & 0xC0) != 0x80) return false;
+      if ((static_cast<uint8_t>(bytes[i + k]) & 0xC0) != 0x80)
+        return false;
     }
     i += extra + 1;
   }
@@ -45,9 +46,11 @@ bool IsValidUtf8(std::string_view bytes) {
 
 // `"text"` at the start of `line`, taken off it.
 bool TakeQuoted(std::string_view* line, std::string_view* text) {
-  if (line->empty() || line->front() != '"') return false;
+  if (line->empty() || line->front() != '"')
+    return false;
   size_t close = line->find('"', 1);
-  if (close == std::string_view::npos) return false;
+  if (close == std::string_view::npos)
+    return false;
   *text = line->substr(1, close - 1);
   line->remove_prefix(close + 1);
   return true;
@@ -59,8 +62,10 @@ constexpr char kLogPromise[] = "run log well formed";
 
 void RecordValue(int depth, std::string_view key, std::string_view value,
                  LibraryShape* shape) {
-  if (depth == 1 && key == "contentstatsid") shape->content_stats_id = value;
-  if (depth != 2 || shape->entries.empty()) return;
+  if (depth == 1 && key == "contentstatsid")
+    shape->content_stats_id = value;
+  if (depth != 2 || shape->entries.empty())
+    return;
   LibraryEntry& entry = shape->entries.back();
   if (key == "path")
     entry.path = value;
@@ -95,7 +100,8 @@ void CheckLibraryLine(std::string_view line, int* depth, bool* block_may_open,
   Check(TakeQuoted(&line, &key), kLibraryPromise);
   if (line.empty()) {
     *block_may_open = true;
-    if (*depth == 1) shape->entries.push_back({std::string(key), "", "", ""});
+    if (*depth == 1)
+      shape->entries.push_back({std::string(key), "", "", ""});
     return;
   }
   std::string_view value;
@@ -119,7 +125,8 @@ void CheckLibraryEntries(const LibraryShape& shape) {
     const LibraryEntry& entry = shape.entries[i];
     Check(entry.key == std::to_string(i) && !entry.content_id.empty(),
           kLibraryPromise);
-    if (i == 0) continue;
+    if (i == 0)
+      continue;
     std::string_view path = entry.path;
     Check(path.size() > 3 && path.substr(1, 3) == ":\\\\", kLibraryPromise);
     path.remove_prefix(4);
