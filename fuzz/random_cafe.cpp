@@ -427,12 +427,15 @@ void AddFault(FuzzedDataProvider* in, Cafe* cafe) {
       break;
     case 6:
       fake::FailRandomSourceOpen(true);
+      cafe->draws_fail = true;
       break;
     case 7:
       fake::FailRandomDraws(true);
+      cafe->draws_fail = true;
       break;
     case 8:
       fake::FailProcessStarts(true);
+      cafe->starts_fail = true;
       break;
     default:
       cafe->attaches_drives = true;
@@ -453,6 +456,7 @@ void ConsumeMachineSettings(FuzzedDataProvider* in, Cafe* cafe) {
     values = {in->ConsumeIntegral<uint64_t>(), in->ConsumeIntegral<uint64_t>(),
               UINT64_MAX};
   fake::SetRandomValues(values);
+  cafe->draws_given = !values.empty();
   cafe->argument_count = in->ConsumeIntegralInRange(0, 3);
   fake::SetCommandLineArgumentCount(cafe->argument_count);
   uint8_t drives = in->ConsumeIntegral<uint8_t>();

@@ -31,6 +31,9 @@ struct Cafe {
   bool plain = false;
   bool unlistable = false;
   bool attaches_drives = false;
+  bool draws_given = false;  // random values set, not 1, 2, 3, ...
+  bool draws_fail = false;
+  bool starts_fail = false;
   // Settings files written in the one form whose list is plain to read,
   // by folded path; and the files made uncreatable, folded.
   std::map<std::u16string, std::u16string> plain_settings;

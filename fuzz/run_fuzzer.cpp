@@ -31,6 +31,7 @@ namespace {
 // rewrote.
 struct Written {
   std::optional<std::string> log;
+  std::optional<std::string> settings;
   std::optional<std::string> library;
   std::optional<std::string> library_copy;
 };
@@ -39,12 +40,71 @@ Written ReadWritten(const Cafe& cafe,
                     const std::optional<std::u16string>& root) {
   Written out;
   out.log = fake::ReadFile(cafe.executable_folder + u"\\Quorvel.log");
+  out.settings =
+      fake::ReadFile(cafe.executable_folder + u"\\steam_config.ini");
   if (root) {
     out.library = fake::ReadFile(*root + u"\\config\\libraryfolders.vdf");
     out.library_copy =
         fake::ReadFile(*root + u"\\steamapps\\libraryfolders.vdf");
   }
   return out;
+}
+
+// A missing settings file is created with the default text, UTF-16LE
+// with its mark, LF as CR LF.
+void CheckCreatedSettings(const Written& before, const Written& after) {
+  if (before.settings || !after.settings)
+    return;
+  std::string expected = "\xFF\xFE" + fake::Utf16Le(
+                                           u"[Steam启动器配置 by Ostrevan]\r\n"
+                                           u"游戏ID=1418630");
+  Check(after.settings == expected, "a new settings file holds the default");
+}
+
+// One draw serves the header and entry 0, each further entry draws anew:
+// the machine's draws 1, 2, 3, ... show as consecutive numbers, and
+// failing draws leave 0 everywhere.
+void CheckDraws(const Cafe& cafe, const LibraryShape& shape) {
+  if (cafe.draws_fail) {
+    for (const LibraryEntry& entry : shape.entries)
+      Check(entry.content_id == "0", "failed draws leave the value 0");
+    return;
+  }
+  if (cafe.draws_given)
+    return;
+  uint64_t first = std::stoull(shape.entries[0].content_id);
+  for (size_t i = 0; i < shape.entries.size(); ++i)
+    Check(shape.entries[i].content_id == std::to_string(first + i),
+          "each entry after entry 0 draws anew");
+}
+
+// A run that got through without arguments imports the patch hidden and
+// waits for it, then starts the client shown through the fixed path.
+void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
+                 int exit_code, size_t started_before) {
+  const std::vector<fake::StartedProcess>& all = fake::StartedProcesses();
+  std::vector<fake::StartedProcess> started(all.begin() + started_before,
+                                            all.end());
+  if (exit_code != kExitSuccess || cafe.argument_count >= 2 ||
+      cafe.starts_fail) {
+    Check(started.empty(),
+          "nothing started by a failed run, a run with arguments or when "
+          "starts fail");
+    return;
+  }
+  Check(started.size() == 2 && root, "two processes started");
+  const fake::StartedProcess& patch = started[0];
+  const fake::StartedProcess& client = started[1];
+  Check(patch.command_line ==
+                u"reg.exe import " + *root + u"\\gamepatch\\reg.cfg" &&
+            patch.show_window == platform::kShowHidden && patch.waited &&
+            patch.closed,
+        "the registry patch is imported hidden and waited for");
+  Check(client.command_line ==
+                u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles" &&
+            client.application.empty() &&
+            client.show_window == platform::kShowNormal && !client.waited,
+        "the client is started shown through the fixed path");
 }
 
 // What one run left, for comparing a second run with the first.
@@ -81,6 +141,7 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
   }
   if (library_written) {
     LibraryShape shape = CheckLibraryFile(*after.library);
+    CheckDraws(cafe, shape);
     for (LibraryEntry entry : shape.entries) {
       entry.content_id.clear();
       record->entries.push_back(entry);
@@ -91,6 +152,7 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
   if (after.library_copy && after.library_copy != before.library_copy)
     Check(after.library_copy == after.library,
           "the library file's copy equals the library file");
+  CheckCreatedSettings(before, after);
   record->log = after.log;
 }
 
@@ -182,9 +244,7 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   if (record.exit_code == kExitSuccess)
     Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
           "the fixed Steam path exists after a run that ends with 0");
-  if (record.exit_code == kExitFailure || cafe.argument_count >= 2)
-    Check(fake::StartedProcesses().size() == started_before,
-          "nothing started by a failed run or a run with arguments");
+  CheckStarts(cafe, root, record.exit_code, started_before);
   record.tree = TreeWithoutLibraryFiles(root);
   return record;
 }
