@@ -76,20 +76,19 @@ std::vector<Area> AsDumped(const std::vector<Area>& areas) {
 
 // The bytes of every file reachable by a path that fits, links not
 // entered: the dump shows sizes only.
-void CollectFiles(const std::u16string& folder, const std::vector<Area>& areas,
-                  Snapshot* out) {
+void CollectFiles(const std::u16string& folder, Snapshot* out) {
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder;
     if (path.back() != u'\\')
       path += u'\\';
     path += name;
-    if (path.size() > kMaxPathLength || InAnyArea(path, areas))
+    if (path.size() > kMaxPathLength)
       continue;
     std::optional<NodeKind> kind = fake::KindOf(path);
     if (kind == NodeKind::kFile)
       out->bytes[path] = fake::ReadFile(path).value_or("?");
     else if (kind == NodeKind::kDirectory)
-      CollectFiles(path, areas, out);
+      CollectFiles(path, out);
   }
 }
 
@@ -207,16 +206,26 @@ std::u16string DumpedPath(const std::string& line) {
   return DecodeUtf8(std::string_view(line).substr(0, line.find(" [")));
 }
 
-Snapshot TakeSnapshot(const Cafe& cafe, const std::vector<Area>& areas) {
+Snapshot TakeSnapshot(const Cafe& cafe) {
   Snapshot snapshot;
-  std::vector<Area> dumped = AsDumped(areas);
-  for (const std::string& line : fake::DumpTree()) {
-    if (!InAnyArea(DumpedPath(line), dumped))
-      snapshot.tree.push_back(line);
-  }
+  snapshot.tree = fake::DumpTree();
   for (char16_t letter : cafe.drives)
-    CollectFiles(DriveRoot(letter) + u"\\", areas, &snapshot);
+    CollectFiles(DriveRoot(letter) + u"\\", &snapshot);
   return snapshot;
+}
+
+Snapshot Outside(const Snapshot& snapshot, const std::vector<Area>& areas) {
+  Snapshot out;
+  std::vector<Area> dumped = AsDumped(areas);
+  for (const std::string& line : snapshot.tree) {
+    if (!InAnyArea(DumpedPath(line), dumped))
+      out.tree.push_back(line);
+  }
+  for (const auto& [path, bytes] : snapshot.bytes) {
+    if (!InAnyArea(path, areas))
+      out.bytes[path] = bytes;
+  }
+  return out;
 }
 
 }  // namespace fuzzing

@@ -46,10 +46,13 @@ std::u16string WithHalvesReplaced(std::u16string_view text);
 std::u16string DumpedPath(const std::string& line);
 
 struct Snapshot {
-  std::vector<std::string> tree;                // dump lines outside the areas
-  std::map<std::u16string, std::string> bytes;  // files outside the areas
+  std::vector<std::string> tree;                // tree dump lines
+  std::map<std::u16string, std::string> bytes;  // file bytes by path
 };
 
-Snapshot TakeSnapshot(const Cafe& cafe, const std::vector<Area>& areas);
+Snapshot TakeSnapshot(const Cafe& cafe);
+
+// What of `snapshot` lies outside the areas.
+Snapshot Outside(const Snapshot& snapshot, const std::vector<Area>& areas);
 
 }  // namespace fuzzing

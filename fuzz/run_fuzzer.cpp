@@ -219,7 +219,7 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   std::vector<Area> areas = AllowedAreas(cafe, root);
   std::optional<std::u16string> list = KnownGameIdList(cafe);
   std::optional<bool> scan_stops = ScanStops(cafe, areas);
-  Snapshot before = TakeSnapshot(cafe, areas);
+  Snapshot before = TakeSnapshot(cafe);
   Written written_before = ReadWritten(cafe, root);
   size_t started_before = fake::StartedProcesses().size();
 
@@ -234,10 +234,16 @@ RunRecord CheckOneRun(const Cafe& cafe) {
         "exit code 1 without a Steam root");
   Check(!fake::AnyFileOpen(), "no file left open");
   Check(!fake::RandomSourceOpen(), "random source closed");
-  Snapshot after = TakeSnapshot(cafe, areas);
-  ShowDifference(before.tree, after.tree);
-  Check(after.tree == before.tree, "nothing changed outside the run's places");
-  Check(after.bytes == before.bytes,
+  // The places are where their names lead before the run and after it:
+  // a link the run made may lie on the way to one.
+  std::vector<Area> after_areas = AllowedAreas(cafe, root);
+  areas.insert(areas.end(), after_areas.begin(), after_areas.end());
+  Snapshot outside_before = Outside(before, areas);
+  Snapshot outside_after = Outside(TakeSnapshot(cafe), areas);
+  ShowDifference(outside_before.tree, outside_after.tree);
+  Check(outside_after.tree == outside_before.tree,
+        "nothing changed outside the run's places");
+  Check(outside_after.bytes == outside_before.bytes,
         "no file's bytes changed outside the run's places");
   CheckWritten(cafe, root, areas, list, scan_stops, written_before,
                ReadWritten(cafe, root), &record);
