@@ -32,7 +32,10 @@ std::vector<std::u16string> SplitPath(std::u16string_view path) {
   return parts;
 }
 
+// A drive alone is its root, "X:\".
 std::u16string JoinPath(const std::vector<std::u16string>& parts) {
+  if (parts.size() == 1)
+    return parts[0] + u"\\";
   std::u16string path;
   for (size_t i = 0; i < parts.size(); ++i)
     path += (i == 0 ? u"" : u"\\") + parts[i];
@@ -44,7 +47,9 @@ bool InArea(std::u16string_view folded_path, const Area& area) {
     return false;
   if (folded_path.size() == area.path.size())
     return true;
-  return area.subtree && folded_path[area.path.size()] == u'\\';
+  // A drive root "X:\" already ends in its separator.
+  return area.subtree && (area.path.back() == u'\\' ||
+                          folded_path[area.path.size()] == u'\\');
 }
 
 std::u16string DecodeUtf8(std::string_view bytes) {
@@ -126,7 +131,10 @@ std::u16string Resolve(std::u16string path,
 
 std::u16string ResolveFile(const std::u16string& folder,
                            std::u16string_view name) {
-  return Resolve(folder) + u"\\" + std::u16string(name);
+  std::u16string path = Resolve(folder);
+  if (path.back() != u'\\')
+    path += u'\\';
+  return path + std::u16string(name);
 }
 
 bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
