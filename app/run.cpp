@@ -63,7 +63,6 @@ void ReleaseRun(RunContext* ctx) {
   ctx->drive_roots.shrink_to_fit();
   CloseRandomSource(ctx);
   CloseRunLog(ctx);
-  CloseTextFile(&ctx->library_file);
 }
 
 }  // namespace

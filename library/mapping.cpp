@@ -28,9 +28,7 @@ bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
     return false;
   bool found = false;
   do {
-    std::u16string_view entry_name = entry.name;
-    found = (entry.attributes & platform::kAttributeDirectory) &&
-            entry_name != u"." && entry_name != u"..";
+    found = platform::IsSubfolderEntry(entry);
     if (found)
       *name = entry.name;
   } while (!found && platform::FindNext(listing, &entry));

@@ -13,10 +13,6 @@
 
 namespace {
 
-bool IsDotEntry(std::u16string_view name) {
-  return name == u"." || name == u"..";
-}
-
 // Drive root + "mystream\" + name + "\steamApps\": the Steam-root test
 // and the manifest search both start from it.
 bool FormCandidatePath(std::u16string_view drive_root, std::u16string_view name,
@@ -82,8 +78,7 @@ bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
   if (!listing)
     return false;
   do {
-    bool folder = entry.attributes & platform::kAttributeDirectory;
-    if (folder && !IsDotEntry(entry.name))
+    if (platform::IsSubfolderEntry(entry))
       VisitGameFolder(ctx, drive_root, entry.name);
   } while (platform::FindNext(listing, &entry));
   platform::FindClose(listing);

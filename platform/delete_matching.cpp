@@ -17,10 +17,6 @@ struct NamedEntry {
 constexpr uint32_t kClearableAttributes =
     kAttributeReadOnly | kAttributeHidden | kAttributeSystem;
 
-bool IsDotEntry(std::u16string_view name) {
-  return name == u"." || name == u"..";
-}
-
 // The matching entries of `folder`, taken in full before anything is
 // deleted, so that deleting never disturbs an open listing.
 std::vector<NamedEntry> ListEntries(std::u16string_view folder,

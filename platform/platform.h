@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/path_buffer.h"
 
@@ -43,6 +44,17 @@ struct DirectoryEntry {
   char16_t name[kPathCapacity];
   uint32_t attributes;
 };
+
+// "." and ".." name the folder itself and its parent, never an entry of
+// its own.
+inline bool IsDotEntry(std::u16string_view name) {
+  return name == u"." || name == u"..";
+}
+
+// A folder inside the listed one: the directory bit and a real name.
+inline bool IsSubfolderEntry(const DirectoryEntry& entry) {
+  return (entry.attributes & kAttributeDirectory) && !IsDotEntry(entry.name);
+}
 
 // An open directory listing (FindFirstFileW and its handle).
 struct Listing;

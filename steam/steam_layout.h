@@ -20,7 +20,6 @@ constexpr char16_t kEverythingPattern[] = u"*.*";
 constexpr char16_t kLibraryFileSuffix[] = u"\\config\\libraryfolders.vdf";
 constexpr char16_t kLibraryFileCopySuffix[] =
     u"\\steamapps\\libraryfolders.vdf";
-constexpr char16_t kRegistryPatchSuffix[] = u"\\gamepatch\\reg.cfg";
 
 // The fixed path the client is always reached through.
 constexpr char16_t kFixedSteamParent[] = u"C:\\Fendragate";
