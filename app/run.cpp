@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/run_log.h"
+#include "platform/platform.h"
 #include "app/settings.h"
 #include "launch/fixed_path.h"
 #include "launch/launch_steam.h"
@@ -68,9 +69,13 @@ void ReleaseRun(RunContext* ctx) {
 }  // namespace
 
 int RunQuorvel() {
+  // A drive without media must fail existence tests silently, never with
+  // a system dialog; the started programs get the mode we were given.
+  platform::SilenceDriveErrors();
   RunContext ctx;
   RunEnd end = RunPhases(&ctx);
   ReleaseRun(&ctx);
+  platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;
   if (end == RunEnd::kLaunch)

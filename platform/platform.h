@@ -25,6 +25,14 @@ constexpr uint32_t kAttributeReparsePoint = 0x400;
 constexpr uint16_t kShowHidden = 0;  // SW_HIDE
 constexpr uint16_t kShowNormal = 5;  // SW_SHOW
 
+// Drive errors (a drive without media) fail silently instead of asking
+// the user; the mode the process was started with is kept.
+void SilenceDriveErrors();
+
+// Gives the process back the error mode it was started with, so that the
+// programs it starts inherit that one and not ours.
+void RestoreStartupErrorMode();
+
 // Full path of the running executable; false when it is longer than a
 // path buffer holds.
 bool GetExecutablePath(PathBuffer* out);
@@ -38,6 +46,10 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.
 bool PathExists(const char16_t* path);
+
+// GetFileAttributesW: the attributes of the entry at `path` itself (a
+// link is not followed); false when nothing is there.
+bool GetAttributes(const char16_t* path, uint32_t* attributes);
 
 // One entry of a directory listing.
 struct DirectoryEntry {

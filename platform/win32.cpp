@@ -59,6 +59,23 @@ bool HasAnyAttribute(const char16_t* path, DWORD refused) {
 
 }  // namespace
 
+namespace {
+UINT g_startup_error_mode = 0;
+bool g_error_mode_changed = false;
+}  // namespace
+
+void SilenceDriveErrors() {
+  UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  if (!g_error_mode_changed) g_startup_error_mode = previous;
+  g_error_mode_changed = true;
+}
+
+void RestoreStartupErrorMode() {
+  if (!g_error_mode_changed) return;
+  SetErrorMode(g_startup_error_mode);
+  g_error_mode_changed = false;
+}
+
 bool GetExecutablePath(PathBuffer* out) {
   // Long enough for any path the system can give, so that a truncated
   // result is never mistaken for a real one.
@@ -75,6 +92,13 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
 
 bool PathExists(const char16_t* path) {
   return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool GetAttributes(const char16_t* path, uint32_t* attributes) {
+  DWORD found = GetFileAttributesW(Wide(path));
+  if (found == INVALID_FILE_ATTRIBUTES) return false;
+  *attributes = found;
+  return true;
 }
 
 struct Listing {

@@ -86,6 +86,15 @@ bool PathExists(const char16_t* path) {
   return fake::LocateText(fake::TextOf(path), false, &where) && where.node;
 }
 
+bool GetAttributes(const char16_t* path, uint32_t* attributes) {
+  fake::Count("GetAttributes");
+  Location where;
+  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node)
+    return false;
+  *attributes = fake::ReportedAttributes(*where.node);
+  return true;
+}
+
 File* CreateFileForWriting(const char16_t* path) {
   fake::Count("CreateFileForWriting");
   ParsedPath parsed;
