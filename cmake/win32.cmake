@@ -67,6 +67,8 @@ if(Python3_Interpreter_FOUND)
             --version ${PROJECT_VERSION} $<TARGET_FILE:Quorvel>)
 else()
   message(WARNING "python3 not found: the executable_format test is not registered")
+  add_test(NAME executable_format_needs_python3 COMMAND ${CMAKE_COMMAND} -E false)
+  set_tests_properties(executable_format_needs_python3 PROPERTIES DISABLED TRUE)
 endif()
 
 include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
