@@ -14,6 +14,9 @@ find_package(Python3 COMPONENTS Interpreter)
 find_program(QUORVEL_WINE wine)
 if(NOT Python3_Interpreter_FOUND OR NOT QUORVEL_WINE)
   message(WARNING "python3 or wine not found: the end-to-end tests are not registered")
+  # ctest lists it as not run, so that no test summary can miss the gap.
+  add_test(NAME e2e_needs_python3_and_wine COMMAND ${CMAKE_COMMAND} -E false)
+  set_tests_properties(e2e_needs_python3_and_wine PROPERTIES DISABLED TRUE)
   return()
 endif()
 

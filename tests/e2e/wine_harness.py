@@ -147,17 +147,24 @@ def stop_wine():
         _prefix_lock = None
 
 
-def main():
+def configure(arguments):
+    """Takes --quorvel, --client, --prefix and --work from `arguments`
+    into Config and gives back the other arguments."""
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument('--quorvel', default=Config.quorvel)
     parser.add_argument('--client', default=Config.client)
     parser.add_argument('--prefix', default=Config.prefix)
     parser.add_argument('--work', default=Config.work)
-    options, rest = parser.parse_known_args()
+    options, rest = parser.parse_known_args(arguments)
     Config.quorvel = os.path.abspath(options.quorvel) if options.quorvel else ''
     Config.client = os.path.abspath(options.client) if options.client else ''
     Config.prefix = os.path.abspath(options.prefix) if options.prefix else ''
     Config.work = os.path.abspath(options.work) if options.work else ''
+    return rest
+
+
+def main():
+    rest = configure(sys.argv[1:])
     unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
 
 
