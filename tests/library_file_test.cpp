@@ -1,5 +1,6 @@
 #include "library/library_file.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -124,13 +125,27 @@ TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopie
   }
 }
 
-TEST_F(LibraryFileTest, ReadOnlyOrHiddenCopyKeepsItsOldContent) {
-  for (uint32_t attributes : {platform::kAttributeReadOnly, platform::kAttributeHidden}) {
+TEST_F(LibraryFileTest, CopyLeftByAnEarlierRunIsReplacedUnlessReadOnlyOrHidden) {
+  // Longer than the new list, so that a copy written over it without
+  // truncation would keep a tail.
+  const std::string old_copy = "old copy " + std::string(2000, 'x');
+  struct Case {
+    uint32_t attributes;
+    bool replaced;
+  } cases[] = {
+      {0, true},
+      {platform::kAttributeArchive, true},
+      {platform::kAttributeReadOnly, false},
+      {platform::kAttributeHidden, false},
+  };
+  for (const Case& c : cases) {
     SetUp();
-    fake::AddFile(kCopy, "old copy", attributes);
+    fake::AddFile(kCopy, old_copy, c.attributes);
     Write();
-    EXPECT_TRUE(fake::ReadFile(kLibrary)->ends_with("}\r\n"));
-    EXPECT_EQ(fake::ReadFile(kCopy), "old copy");
+    std::optional<std::string> library = fake::ReadFile(kLibrary);
+    ASSERT_TRUE(library && library->ends_with("}\r\n")) << c.attributes;
+    EXPECT_EQ(fake::ReadFile(kCopy), c.replaced ? *library : old_copy)
+        << c.attributes;
   }
 }
 

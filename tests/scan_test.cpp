@@ -78,6 +78,35 @@ TEST_F(ScanTest, ListedGamesAreNumberedAcrossDrivesInScanOrder) {
   EXPECT_FALSE(Linked(u"A"));
 }
 
+// A game folder may itself be a directory link to a folder elsewhere; it
+// is visited and named as it stands in the store folder.
+TEST_F(ScanTest, LinkedGameFoldersAreVisitedUnderTheirOwnNames) {
+  fake::AddFile(u"F:\\games\\RealListed\\steamapps\\appmanifest_1418630.acf", "listed");
+  fake::AddFile(u"F:\\games\\RealMapped\\steamapps\\appmanifest_570.acf", "mapped");
+  fake::AddFile(u"F:\\games\\RealMapped\\steamapps\\common\\M\\game.exe", "game");
+  fake::AddDirectoryLink(u"E:\\mystream\\LinkedListed", u"F:\\games\\RealListed");
+  fake::AddDirectoryLink(u"E:\\mystream\\LinkedMapped", u"F:\\games\\RealMapped");
+
+  EXPECT_TRUE(Scan());
+
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t游戏ID:1418630,目录:E:\\mystream\\LinkedListed 添加到下载库目录, 不作影射\r\n",
+      u"TT:TT:TT\t游戏目录:E:\\mystream\\LinkedMapped\\steamapps\\common\\M=>"
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\M acf文件: "
+      u"E:\\mystream\\LinkedMapped\\steamapps\\appmanifest_570.acf\r\n",
+  };
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_NE(Library().find("\t\"1\"\r\n\t{\r\n"
+                           "\t\t\"path\"\t\t\"E:\\\\mystream\\\\LinkedListed\"\r\n"
+                           "\t\t\"label\"\t\t\"LinkedListed\"\r\n"),
+            std::string::npos)
+      << Library();
+  EXPECT_EQ(fake::LinkTarget(std::u16string(kRoot) + u"\\steamapps\\common\\M"),
+            u"E:\\mystream\\LinkedMapped\\steamapps\\common\\M");
+  EXPECT_EQ(fake::ReadFile(std::u16string(kRoot) + u"\\steamapps\\appmanifest_570.acf"),
+            "mapped");
+}
+
 TEST_F(ScanTest, OnlyTheFirstManifestInListingOrderCounts) {
   std::u16string game = fake::AddGame(u"E:", u"Two", u"appmanifest_730.acf", u"T");
   fake::AddFile(game + u"\\steamapps\\appmanifest_1418630.acf", "second? no: first");
