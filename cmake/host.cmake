@@ -14,6 +14,7 @@ find_package(GTest REQUIRED)
 set(QUORVEL_TEST_SOURCES
   tests/delete_matching_test.cpp
   tests/directory_link_test.cpp
+  tests/directory_listing_test.cpp
   tests/drive_roots_test.cpp
   tests/encoding_test.cpp
   tests/fake_machine_test.cpp
