@@ -148,10 +148,10 @@ std::optional<std::u16string> FirstManifest(const Cafe& cafe,
                                             std::u16string_view game,
                                             const std::vector<Area>& areas) {
   std::u16string manifests = std::u16string(game) + u"\\steamApps";
-  if (cafe.unlistable || Touched(manifests, areas))
+  if (cafe.unlistable || ContentTouched(manifests, areas))
     return std::nullopt;
   for (const std::u16string& name : fake::ListNames(manifests)) {
-    if (EndsWithManifestSuffix(name))
+    if (IsPlainName(name) && EndsWithManifestSuffix(name))
       return name;
   }
   return u"";
@@ -174,10 +174,10 @@ bool IsFolderLike(const std::u16string& path) {
 void CheckFirstDirectory(const Mapping& mapping,
                          const std::vector<Area>& areas) {
   std::u16string common = mapping.game + u"\\steamapps\\common";
-  if (Touched(common, areas))
+  if (ContentTouched(common, areas))
     return;
   for (const std::u16string& name : fake::ListNames(common)) {
-    if (IsFolderLike(common + u"\\" + name)) {
+    if (IsPlainName(name) && IsFolderLike(common + u"\\" + name)) {
       Check(name == mapping.directory,
             "the first game directory is the one linked");
       return;
@@ -245,9 +245,26 @@ void CheckListedGame(const Cafe& cafe, const LogEvent& event,
 
 }  // namespace
 
-// What "*.acf" matches without short names: a name ending in ".acf".
 bool EndsWithManifestSuffix(std::u16string_view name) {
   return name.size() >= 4 && Folded(name.substr(name.size() - 4)) == u".ACF";
+}
+
+bool IsPlainName(std::u16string_view name) {
+  static constexpr const char16_t* kDevices[] = {
+      u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3",
+      u"COM4", u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1",
+      u"LPT2", u"LPT3", u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8",
+      u"LPT9"};
+  if (name.empty() || name.back() == u'.' || name.back() == u' ')
+    return false;
+  std::u16string stem = Folded(name.substr(0, name.find(u'.')));
+  while (!stem.empty() && stem.back() == u' ')
+    stem.pop_back();
+  for (const char16_t* device : kDevices) {
+    if (stem == device)
+      return false;
+  }
+  return true;
 }
 
 // The game-ID list the run will read, when the café makes it plain: the
@@ -255,7 +272,9 @@ bool EndsWithManifestSuffix(std::u16string_view name) {
 // written in the plain form.
 std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
   std::u16string path = cafe.executable_folder + u"\\steam_config.ini";
-  if (std::find(cafe.without_media.begin(), cafe.without_media.end(),
+  // A settings path that does not fit is no settings file at all.
+  if (path.size() > kMaxPathLength ||
+      std::find(cafe.without_media.begin(), cafe.without_media.end(),
                 cafe.executable_folder[0]) != cafe.without_media.end())
     return u"";
   if (!fake::KindOf(path)) {
@@ -270,6 +289,25 @@ std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
     return std::nullopt;
   return plain->second;
 }
+
+namespace {
+
+// True when the entry at `path` is a folder or a chain of links that
+// ends at one.
+bool LeadsToFolder(const std::u16string& path) {
+  std::u16string at = path;
+  for (int links = 0; links < 64; ++links) {
+    std::optional<NodeKind> kind = fake::KindOf(at);
+    if (kind == NodeKind::kDirectory)
+      return true;
+    if (kind != NodeKind::kDirectoryLink && kind != NodeKind::kFileLink)
+      return false;
+    at = fake::LinkTarget(at);
+  }
+  return false;
+}
+
+}  // namespace
 
 // Whether the scan will stop at a store folder that exists and cannot be
 // listed (a file, a link that leads nowhere), when the café makes it
@@ -286,7 +324,7 @@ std::optional<bool> ScanStops(const Cafe& cafe,
       continue;
     if (Touched(store, areas))
       return std::nullopt;
-    if (fake::KindOf(Resolve(store)) != NodeKind::kDirectory)
+    if (!LeadsToFolder(store))
       return true;
   }
   return false;

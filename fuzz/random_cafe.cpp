@@ -2,9 +2,11 @@
 
 #include "fuzz/random_cafe.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/log_checks.h"
 #include "fuzz/random_names.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
@@ -45,15 +47,47 @@ std::u16string ConsumeSteamAppsSpelling(FuzzedDataProvider* in) {
   return in->PickValueInArray(kSpellings);
 }
 
+// Every name after the drive is one a plain Win32 path reaches: only
+// such paths are kept to link to or to move the executable to, so that
+// a path the builder names is the entry it made.
+bool HasPlainNames(std::u16string_view path) {
+  size_t start = 3;
+  while (start < path.size()) {
+    size_t end = std::min(path.find(u'\\', start), path.size());
+    if (!IsPlainName(path.substr(start, end - start)))
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 void AddFolder(Cafe* cafe, const std::u16string& path,
                uint32_t attributes = 0) {
-  if (fake::AddDirectory(path, attributes))
+  if (fake::AddDirectory(path, attributes) && HasPlainNames(path))
     cafe->folders.push_back(path);
 }
 
 void AddFile(Cafe* cafe, const std::u16string& path, std::string_view bytes) {
-  if (fake::AddFile(path, bytes))
+  if (fake::AddFile(path, bytes) && HasPlainNames(path))
     cafe->files.push_back(path);
+}
+
+// An entry a plain Win32 path cannot name (a dot or blank at the end, a
+// device name): made through "\\?\" where the machine takes such a path
+// literally, else through the path as it is.
+void AddLiteralFolder(const std::u16string& path) {
+  if (!fake::AddDirectory(u"\\\\?\\" + path))
+    fake::AddDirectory(path);
+}
+
+void AddLiteralFile(const std::u16string& path, std::string_view bytes) {
+  if (!fake::AddFile(u"\\\\?\\" + path, bytes))
+    fake::AddFile(path, bytes);
+}
+
+std::u16string ConsumeTrailing(FuzzedDataProvider* in) {
+  static constexpr const char16_t* kEnds[] = {u".", u" ", u". ", u".."};
+  return in->PickValueInArray(kEnds);
 }
 
 std::string ConsumeBytes(FuzzedDataProvider* in, size_t max) {
@@ -101,6 +135,92 @@ std::u16string ConsumeManifestName(FuzzedDataProvider* in, Cafe* cafe) {
   }
 }
 
+// Where a link in a Steam root may lead: a drive root with things of its
+// own, another game's steamapps or its common, or any folder.
+std::u16string ConsumeLinkTarget(FuzzedDataProvider* in, Cafe* cafe) {
+  switch (in->ConsumeIntegralInRange(0, 3)) {
+    case 0: {
+      std::u16string root = DriveRoot(PickDrive(in, *cafe)) + u"\\";
+      AddFile(cafe, root + u"kept_1.acf", "a drive root's own");
+      AddFile(cafe, root + u"common\\Kept\\game.exe", "a drive root's own");
+      return root;
+    }
+    case 1:
+      return Pick(in, cafe->game_steamapps, u"E:\\mystream\\Other\\steamapps");
+    case 2:
+      return Pick(in, cafe->game_steamapps, u"E:\\mystream\\Other\\steamapps") +
+             u"\\common";
+    default:
+      return Pick(in, cafe->folders, u"F:\\elsewhere");
+  }
+}
+
+// What operators and other tools leave in a Steam root that the run must
+// neither follow nor take for its own: steamapps, common or config linked
+// elsewhere, look-alike names ending in dots or blanks beside links,
+// links looping back to steamapps, names that look like manifests only
+// by their short names, device names, a manifest that is a file link.
+void TwistSteamRoot(FuzzedDataProvider* in, Cafe* cafe,
+                    const std::u16string& root,
+                    const std::u16string& steamapps) {
+  static constexpr const char16_t* kDevices[] = {
+      u"CON", u"nul.acf", u"Aux.acf", u"COM1", u"lpt9.txt", u"PRN.acf"};
+  std::u16string common = steamapps + u"\\common";
+  int twists = in->ConsumeIntegralInRange(0, 3);
+  for (int i = 0; i < twists; ++i) {
+    switch (in->ConsumeIntegralInRange(0, 8)) {
+      case 0:
+        fake::AddDirectoryLink(steamapps, ConsumeLinkTarget(in, cafe));
+        break;
+      case 1:
+        fake::AddDirectoryLink(common, ConsumeLinkTarget(in, cafe));
+        break;
+      case 2:
+        fake::AddDirectoryLink(root + u"\\config", ConsumeLinkTarget(in, cafe));
+        break;
+      case 3: {
+        std::u16string twin =
+            (in->ConsumeBool() ? steamapps : common) + ConsumeTrailing(in);
+        AddLiteralFile(twin + u"\\appmanifest_570.acf", "a look-alike's");
+        AddLiteralFile(twin + u"\\common\\Twin\\game.exe", "a look-alike's");
+        break;
+      }
+      case 4: {
+        std::u16string link =
+            (in->ConsumeBool() ? common : steamapps) + u"\\" + ConsumeAscii(in, 6);
+        fake::AddDirectoryLink(link, ConsumeLinkTarget(in, cafe));
+        AddLiteralFile(link + ConsumeTrailing(in) + u"\\a_1.acf", "beside a link");
+        break;
+      }
+      case 5:
+        fake::AddDirectoryLink(common + u"\\" + ConsumeName(in), steamapps);
+        fake::AddDirectoryLink(
+            steamapps + (in->ConsumeBool() ? u"\\back.acf" : u"\\back"),
+            in->ConsumeBool() ? steamapps : root);
+        break;
+      case 6:
+        AddFile(cafe,
+                steamapps + u"\\appmanifest_" + ConsumeId(in, cafe) + u".acfbak",
+                "a manifest by its short name only");
+        AddFile(cafe, steamapps + u"\\sub\\x.acf_old", "nor this");
+        break;
+      case 7: {
+        std::u16string at = (in->ConsumeBool() ? common : steamapps) + u"\\" +
+                            in->PickValueInArray(kDevices);
+        if (in->ConsumeBool())
+          AddLiteralFile(at, "a device name");
+        else
+          AddLiteralFile(at + u"\\a_1.acf", "in a device name");
+        break;
+      }
+      default:
+        fake::AddFileLink(steamapps + u"\\link_1.acf",
+                          Pick(in, cafe->files, u"E:\\gone.acf"));
+        break;
+    }
+  }
+}
+
 // A Steam root on some drive, with what earlier runs and the client
 // left in it.
 void AddSteamRoot(FuzzedDataProvider* in, Cafe* cafe) {
@@ -114,6 +234,8 @@ void AddSteamRoot(FuzzedDataProvider* in, Cafe* cafe) {
   AddFolder(cafe, root);
   uint32_t parts = in->ConsumeIntegral<uint16_t>();
   std::u16string steamapps = root + u"\\" + ConsumeSteamAppsSpelling(in);
+  if (!cafe->plain)
+    TwistSteamRoot(in, cafe, root, steamapps);
   if (parts & 0x1)
     AddFolder(cafe, steamapps + u"\\common");
   if (parts & 0x2)
@@ -175,6 +297,24 @@ void AddGameDirectory(FuzzedDataProvider* in, Cafe* cafe,
   }
 }
 
+// Entries a run passes over, in a store folder or a game folder's
+// steamapps or common: names a plain path cannot reach, and a name that
+// looks like a manifest only through its short name.
+void AddLookAlikes(FuzzedDataProvider* in, const std::u16string& folder) {
+  static constexpr const char16_t* kNames[] = {
+      u"NUL.acf", u"appmanifest_570.acf.", u"appmanifest_730.acf ", u"CON",
+      u"Game.",   u"Game ",               u"com3.acf"};
+  std::u16string path = folder + u"\\" + in->PickValueInArray(kNames);
+  if (in->ConsumeBool()) {
+    AddLiteralFile(path, "passed over");
+    return;
+  }
+  AddLiteralFolder(path);
+  AddLiteralFile(path + u"\\steamapps\\appmanifest_1.acf", "passed over");
+  AddLiteralFile(path + u"\\game.exe", "passed over");
+  fake::AddFile(folder + u"\\appmanifest_1.acfbak", "a short-name look-alike");
+}
+
 void AddGameFolder(FuzzedDataProvider* in, Cafe* cafe) {
   std::u16string game = DriveRoot(PickDrive(in, *cafe)) + u"\\" +
                         ConsumeStoreSpelling(in) + u"\\" + ConsumeName(in);
@@ -187,6 +327,9 @@ void AddGameFolder(FuzzedDataProvider* in, Cafe* cafe) {
     return;
   }
   AddFolder(cafe, steamapps);
+  cafe->game_steamapps.push_back(steamapps);
+  if (in->ConsumeIntegralInRange(0, 5) == 0)
+    AddLookAlikes(in, steamapps);
   int manifests = in->ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < manifests; ++i) {
     std::u16string manifest = steamapps + u"\\" + ConsumeManifestName(in, cafe);
@@ -199,6 +342,8 @@ void AddGameFolder(FuzzedDataProvider* in, Cafe* cafe) {
     return;
   std::u16string common = steamapps + u"\\common";
   AddFolder(cafe, common);
+  if (in->ConsumeIntegralInRange(0, 5) == 0)
+    AddLookAlikes(in, common);
   int directories = in->ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < directories; ++i)
     AddGameDirectory(in, cafe, common);
@@ -218,6 +363,8 @@ void AddStoreFolder(FuzzedDataProvider* in, Cafe* cafe) {
     default:
       AddFolder(cafe, store);
       AddFile(cafe, store + u"\\readme.txt", "files in a store folder");
+      if (in->ConsumeBool())
+        AddLookAlikes(in, store);
       break;
   }
 }
@@ -230,7 +377,8 @@ void AddLink(FuzzedDataProvider* in, Cafe* cafe) {
   std::u16string target = Pick(in, cafe->folders, u"E:\\mystream");
   if (in->ConsumeBool())
     target += u"\\" + ConsumeName(in);  // most likely dangling
-  if (fake::AddDirectoryLink(link, target) && in->ConsumeBool())
+  if (fake::AddDirectoryLink(link, target) && in->ConsumeBool() &&
+      HasPlainNames(link))
     cafe->folders.push_back(link);
 }
 

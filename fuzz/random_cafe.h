@@ -2,13 +2,14 @@
 // the checks need to know about it.
 #pragma once
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+
+// libFuzzer's reader of the input; only the builder needs all of it.
+class FuzzedDataProvider;
 
 namespace fuzzing {
 
@@ -20,6 +21,7 @@ struct Cafe {
   std::vector<char16_t> drives = {u'C'};
   std::vector<std::u16string> folders;  // every folder made, for links
   std::vector<std::u16string> files;
+  std::vector<std::u16string> game_steamapps;  // of the game folders made
   std::vector<std::u16string> ids = {u"570", u"730", u"1418630", u"1418630",
                                      u"630"};
   std::vector<char16_t> without_media;

@@ -1,8 +1,9 @@
-// Where a run may write, and snapshots of everything else.
+// The places a run may change, by name, and snapshots of everything else.
 
 #include "fuzz/run_areas.h"
 
 #include <algorithm>
+#include <set>
 
 #include "fuzz/fuzz_check.h"
 #include "tests/fake/fake_machine.h"
@@ -13,12 +14,22 @@ using fake::NodeKind;
 
 namespace {
 
-// "X:" and the names of an absolute path, normalised as Win32 does it:
-// "/" separates too, empty names and "." go, ".." takes one back.
+// Windows follows at most this many links on one path.
+constexpr int kMaxLinks = 63;
+
+// "X:" and the names of an absolute path, normalised as Win32 does it
+// before any name is looked up: "/" separates too, empty names and "."
+// go, ".." takes one back. Empty when the path has no drive; a literal
+// "\\?\" path is read as the path it names.
 std::vector<std::u16string> SplitPath(std::u16string_view path) {
-  std::vector<std::u16string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
+  if (path.starts_with(u"\\\\?\\"))
+    path.remove_prefix(4);
+  if (path.size() < 2 || path[1] != u':' ||
+      (path.size() > 2 && path[2] != u'\\' && path[2] != u'/'))
+    return {};
+  std::vector<std::u16string> parts = {std::u16string(path.substr(0, 2))};
+  size_t start = 3;
+  while (start < path.size()) {
     size_t end = path.find_first_of(u"\\/", start);
     if (end == std::u16string_view::npos)
       end = path.size();
@@ -32,24 +43,90 @@ std::vector<std::u16string> SplitPath(std::u16string_view path) {
   return parts;
 }
 
-// A drive alone is its root, "X:\".
-std::u16string JoinPath(const std::vector<std::u16string>& parts) {
-  if (parts.size() == 1)
-    return parts[0] + u"\\";
-  std::u16string path;
-  for (size_t i = 0; i < parts.size(); ++i)
-    path += (i == 0 ? u"" : u"\\") + parts[i];
-  return path;
+// A name below a position; a drive root "X:\" already ends in its
+// separator.
+std::u16string Joined(const std::u16string& position, std::u16string_view name) {
+  std::u16string out = position;
+  if (out.back() != u'\\')
+    out += u'\\';
+  out += Folded(WithHalvesReplaced(name));
+  return out;
 }
 
-bool InArea(std::u16string_view folded_path, const Area& area) {
-  if (!folded_path.starts_with(area.path))
+bool IsLink(std::optional<NodeKind> kind) {
+  return kind == NodeKind::kDirectoryLink || kind == NodeKind::kFileLink;
+}
+
+// Walks `path` piece by piece, asking the machine what each named piece
+// is; a link continues from where its target leads.
+bool Walk(std::u16string_view path, int links, Way* way) {
+  std::vector<std::u16string> parts = SplitPath(path);
+  if (parts.empty() || links > kMaxLinks)
     return false;
-  if (folded_path.size() == area.path.size())
+  std::u16string named = parts[0];
+  std::u16string position = Folded(parts[0]) + u"\\";
+  for (size_t i = 1; i < parts.size(); ++i) {
+    named += u"\\" + parts[i];
+    std::u16string entry = Joined(position, parts[i]);
+    way->passed.push_back(entry);
+    if (IsLink(fake::KindOf(named))) {
+      if (!Walk(fake::LinkTarget(named), links + 1, way))
+        return false;
+      position = way->end;
+    } else {
+      position = entry;
+    }
+  }
+  way->end = position;
+  return true;
+}
+
+// Strictly below `folder`, and what follows it.
+bool Below(std::u16string_view position, std::u16string_view folder,
+           std::u16string_view* rest) {
+  if (position.size() <= folder.size() || !position.starts_with(folder))
+    return false;
+  if (folder.back() == u'\\') {
+    *rest = position.substr(folder.size());
     return true;
-  // A drive root "X:\" already ends in its separator.
-  return area.subtree && (area.path.back() == u'\\' ||
-                          folded_path[area.path.size()] == u'\\');
+  }
+  if (position[folder.size()] != u'\\')
+    return false;
+  *rest = position.substr(folder.size() + 1);
+  return true;
+}
+
+// Some name of a folded relative path ends in ".ACF".
+bool NamesAManifest(std::u16string_view rest) {
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = std::min(rest.find(u'\\', start), rest.size());
+    if (rest.substr(start, end - start).ends_with(u".ACF"))
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool InArea(std::u16string_view position, const Area& area) {
+  std::u16string_view rest;
+  switch (area.reach) {
+    case Area::kItself:
+      return position == area.path;
+    case Area::kBelow:
+      return Below(position, area.path, &rest);
+    case Area::kManifestsBelow:
+      return Below(position, area.path, &rest) && NamesAManifest(rest);
+  }
+  return false;
+}
+
+// The folder holding the entry at a position.
+std::u16string ParentOf(std::u16string_view position) {
+  size_t slash = position.rfind(u'\\');
+  if (slash == std::u16string_view::npos)
+    return std::u16string(position);
+  return std::u16string(position.substr(0, slash == 2 ? 3 : slash));
 }
 
 std::u16string DecodeUtf8(std::string_view bytes) {
@@ -72,13 +149,6 @@ std::u16string DecodeUtf8(std::string_view bytes) {
   return out;
 }
 
-std::vector<Area> AsDumped(const std::vector<Area>& areas) {
-  std::vector<Area> out;
-  for (const Area& area : areas)
-    out.push_back({Folded(WithHalvesReplaced(area.path)), area.subtree});
-  return out;
-}
-
 // The bytes of every file reachable by a path that fits, links not
 // entered: the dump shows sizes only.
 void CollectFiles(const std::u16string& folder, Snapshot* out) {
@@ -97,70 +167,59 @@ void CollectFiles(const std::u16string& folder, Snapshot* out) {
   }
 }
 
+bool DumpLineOutside(const std::string& line, const std::vector<Area>& areas) {
+  return !InAnyArea(Folded(DumpedPath(line)), areas);
+}
+
 }  // namespace
 
-// Where a path really is: every directory link on the way replaced by its
-// target, as the file system walks it.
-std::u16string Resolve(std::u16string path,
-                       std::vector<std::u16string>* links) {
-  for (int depth = 0; depth < 64; ++depth) {
-    std::vector<std::u16string> parts = SplitPath(path);
-    if (parts.empty())
-      return path;
-    std::u16string prefix = parts[0];
-    size_t link_at = 0;
-    for (size_t i = 1; i < parts.size() && link_at == 0; ++i) {
-      prefix += u"\\" + parts[i];
-      if (fake::KindOf(prefix) == NodeKind::kDirectoryLink)
-        link_at = i;
-    }
-    if (link_at == 0)
-      return JoinPath(parts);
-    if (links)
-      links->push_back(prefix);
-    std::u16string rest;
-    for (size_t i = link_at + 1; i < parts.size(); ++i)
-      rest += u"\\" + parts[i];
-    std::u16string target = fake::LinkTarget(prefix);
-    while (!target.empty() && target.back() == u'\\')
-      target.pop_back();
-    path = target + rest;
-  }
-  return path;
+std::optional<Way> WayOf(std::u16string_view path) {
+  Way way;
+  if (!Walk(path, 0, &way))
+    return std::nullopt;
+  return way;
 }
 
-std::u16string ResolveFile(const std::u16string& folder,
-                           std::u16string_view name) {
-  std::u16string path = Resolve(folder);
-  if (path.back() != u'\\')
-    path += u'\\';
-  return path + std::u16string(name);
+std::u16string PositionOf(std::u16string_view path) {
+  std::optional<Way> way = WayOf(path);
+  return way ? way->end : Folded(WithHalvesReplaced(path));
 }
 
-bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
-  std::u16string folded = Folded(path);
+bool InAnyArea(std::u16string_view position, const std::vector<Area>& areas) {
   for (const Area& area : areas) {
-    if (InArea(folded, area))
+    if (InArea(position, area))
       return true;
   }
   return false;
 }
 
-// True when the run may have changed where `path` leads: it lies in an
-// area, or a link on its way does.
-bool Touched(const std::u16string& path, const std::vector<Area>& areas) {
-  std::vector<std::u16string> links;
-  if (InAnyArea(Resolve(path, &links), areas))
+bool Touched(std::u16string_view path, const std::vector<Area>& areas) {
+  std::optional<Way> way = WayOf(path);
+  if (!way)
     return true;
-  for (const std::u16string& link : links) {
-    if (InAnyArea(link, areas))
+  for (const std::u16string& position : way->passed) {
+    if (InAnyArea(position, areas))
       return true;
   }
   return false;
 }
 
-// The Steam root as discovery finds it: the first drive with media that
-// has mystream and mystream\Steam平台, spelled as discovery spells it.
+bool ContentTouched(std::u16string_view path, const std::vector<Area>& areas) {
+  std::optional<Way> way = WayOf(path);
+  if (!way || Touched(path, areas))
+    return true;
+  std::u16string_view rest;
+  for (const Area& area : areas) {
+    bool lists_it = area.reach == Area::kItself
+                        ? ParentOf(area.path) == way->end
+                        : way->end == area.path ||
+                              Below(way->end, area.path, &rest);
+    if (lists_it)
+      return true;
+  }
+  return false;
+}
+
 std::optional<std::u16string> ExpectedSteamRoot(const Cafe& cafe) {
   std::vector<char16_t> drives = cafe.drives;
   std::sort(drives.begin(), drives.end());
@@ -174,20 +233,21 @@ std::optional<std::u16string> ExpectedSteamRoot(const Cafe& cafe) {
 
 std::vector<Area> AllowedAreas(
     const Cafe& cafe, const std::optional<std::u16string>& steam_root) {
+  std::u16string executable_folder = PositionOf(cafe.executable_folder);
   std::vector<Area> areas = {
-      {Folded(ResolveFile(cafe.executable_folder, u"Quorvel.log")), false},
-      {Folded(ResolveFile(cafe.executable_folder, u"steam_config.ini")),
-       false}};
+      {Joined(executable_folder, u"Quorvel.log"), Area::kItself},
+      {Joined(executable_folder, u"steam_config.ini"), Area::kItself},
+      {Folded(u"C:\\Fendragate"), Area::kItself},
+      {Joined(PositionOf(u"C:\\Fendragate"), u"8007"), Area::kItself}};
   if (!steam_root)
     return areas;
-  // The folders the run names are followed where they are links: a
-  // steamapps\common that leads elsewhere is the Steam root's own all
-  // the same. Links the run finds by listing are never entered.
-  areas.push_back({Folded(Resolve(*steam_root + u"\\steamapps")), true});
-  areas.push_back(
-      {Folded(Resolve(*steam_root + u"\\steamapps\\common")), true});
-  areas.push_back({Folded(Resolve(*steam_root + u"\\config")), true});
-  areas.push_back({Folded(Resolve(u"C:\\Fendragate")), true});
+  std::u16string root = PositionOf(*steam_root);
+  std::u16string steamapps = Joined(root, u"steamapps");
+  areas.push_back({Joined(steamapps, u"common"), Area::kBelow});
+  areas.push_back({steamapps, Area::kManifestsBelow});
+  areas.push_back({Joined(steamapps, u"libraryfolders.vdf"), Area::kItself});
+  areas.push_back({Joined(Joined(root, u"config"), u"libraryfolders.vdf"),
+                   Area::kItself});
   return areas;
 }
 
@@ -209,7 +269,6 @@ std::u16string WithHalvesReplaced(std::u16string_view text) {
   return out;
 }
 
-// The path at the start of a tree dump line ("D:\x [dir] +R").
 std::u16string DumpedPath(const std::string& line) {
   return DecodeUtf8(std::string_view(line).substr(0, line.find(" [")));
 }
@@ -222,18 +281,26 @@ Snapshot TakeSnapshot(const Cafe& cafe) {
   return snapshot;
 }
 
-Snapshot Outside(const Snapshot& snapshot, const std::vector<Area>& areas) {
-  Snapshot out;
-  std::vector<Area> dumped = AsDumped(areas);
-  for (const std::string& line : snapshot.tree) {
-    if (!InAnyArea(DumpedPath(line), dumped))
-      out.tree.push_back(line);
+std::string ChangeOutside(const Snapshot& before, const Snapshot& after,
+                          const std::vector<Area>& areas) {
+  std::set<std::string> after_lines(after.tree.begin(), after.tree.end());
+  for (const std::string& line : before.tree) {
+    if (!after_lines.count(line) && DumpLineOutside(line, areas))
+      return "nothing outside the run's places is deleted or changed: " + line;
   }
-  for (const auto& [path, bytes] : snapshot.bytes) {
-    if (!InAnyArea(path, areas))
-      out.bytes[path] = bytes;
+  std::set<std::string> before_lines(before.tree.begin(), before.tree.end());
+  for (const std::string& line : after.tree) {
+    if (!before_lines.count(line) && DumpLineOutside(line, areas))
+      return "nothing is written outside the run's places: " + line;
   }
-  return out;
+  for (const auto& [path, bytes] : before.bytes) {
+    auto now = after.bytes.find(path);
+    if (now != after.bytes.end() && now->second != bytes &&
+        !InAnyArea(Folded(WithHalvesReplaced(path)), areas))
+      return "no file's bytes change outside the run's places: " +
+             fake::Utf8(path);
+  }
+  return "";
 }
 
 }  // namespace fuzzing

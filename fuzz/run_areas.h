@@ -1,41 +1,69 @@
-// Where a run may write, and snapshots of everything else to compare
-// before and after a run.
+// The places a run may change, named from the café's layout, and
+// snapshots of everything else to compare before and after a run.
+//
+// A place is a position in the tree dump: the real folder an entry sits
+// in, spelled with the names as made. Only the starting points of the
+// run's paths (the Steam root, the executable's folder, C:\Fendragate)
+// are taken wherever their names lead; below them every place is named,
+// and the dump never enters a link, so an entry below a place in the dump
+// is one reached from it through real folders alone.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/random_cafe.h"
 
 namespace fuzzing {
 
-// A subtree (or one file) that a run is allowed to change, folded.
+// A place a run may change, folded as the dump is compared, and how much
+// of it.
 struct Area {
+  enum Reach {
+    kItself,         // the entry alone
+    kBelow,          // everything below it, not the entry itself
+    kManifestsBelow  // below it, an entry named *.acf and what it holds
+  };
   std::u16string path;
-  bool subtree;
+  Reach reach;
 };
 
-// Where a path really is: every directory link on the way replaced by its
-// target, as the file system walks it. `links`, when given, receives the
-// real paths of the links passed.
-std::u16string Resolve(std::u16string path,
-                       std::vector<std::u16string>* links = nullptr);
+// Where the path's entries stand in the dump: every entry passed on the
+// way, links named in a link's target included, and where the path leads
+// in the end (the last entry followed when it is a link). The machine is
+// asked only about the path's own pieces and link targets, never about a
+// position, so a position past 259 units is as good as any. Positions
+// are folded; nothing when the path is not absolute or links loop.
+struct Way {
+  std::vector<std::u16string> passed;
+  std::u16string end;
+};
+std::optional<Way> WayOf(std::u16string_view path);
 
-// `folder` resolved, joined with `name`.
-std::u16string ResolveFile(const std::u16string& folder,
-                           std::u16string_view name);
+// The folded position a path leads to, or its own text folded when the
+// way cannot be walked.
+std::u16string PositionOf(std::u16string_view path);
 
-bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas);
+bool InAnyArea(std::u16string_view position, const std::vector<Area>& areas);
 
-// True when the run may have changed where `path` leads: it lies in an
-// area, or a link on its way does.
-bool Touched(const std::u16string& path, const std::vector<Area>& areas);
+// True when the run may have changed what `path` leads to: an entry on
+// its way lies in an area.
+bool Touched(std::u16string_view path, const std::vector<Area>& areas);
 
-// The Steam root as discovery finds it, spelled as discovery spells it.
+// True when the run may have changed what the folder at `path` lists.
+bool ContentTouched(std::u16string_view path, const std::vector<Area>& areas);
+
+// The Steam root as discovery finds it, spelled as discovery spells it:
+// the first drive in letter order with mystream\Steam平台.
 std::optional<std::u16string> ExpectedSteamRoot(const Cafe& cafe);
 
+// The places the run may change: below the Steam root's steamapps\common,
+// the manifests below its steamapps, steamapps\libraryfolders.vdf and
+// config\libraryfolders.vdf; the log and the settings file next to the
+// executable; C:\Fendragate and the 8007 in it.
 std::vector<Area> AllowedAreas(const Cafe& cafe,
                                const std::optional<std::u16string>& steam_root);
 
@@ -52,7 +80,9 @@ struct Snapshot {
 
 Snapshot TakeSnapshot(const Cafe& cafe);
 
-// What of `snapshot` lies outside the areas.
-Snapshot Outside(const Snapshot& snapshot, const std::vector<Area>& areas);
+// The first change outside the areas between two snapshots, as the
+// promise it breaks and the entry; empty when there is none.
+std::string ChangeOutside(const Snapshot& before, const Snapshot& after,
+                          const std::vector<Area>& areas);
 
 }  // namespace fuzzing

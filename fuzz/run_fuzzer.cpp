@@ -113,15 +113,23 @@ struct RunRecord {
   std::vector<std::string> tree;  // without the two library files
   std::optional<std::string> log;
   std::vector<LibraryEntry> entries;  // without their draws
+  // The library file and its copy as this run wrote them.
+  std::optional<std::string> library;
+  std::optional<std::string> library_copy;
 };
 
 void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
                   const std::vector<Area>& areas,
                   const std::optional<std::u16string>& list,
                   std::optional<bool> scan_stops, const Written& before,
-                  const Written& after, RunRecord* record) {
+                  const Written& after, const RunRecord* earlier,
+                  RunRecord* record) {
   bool log_written = after.log && after.log != before.log;
-  bool library_written = after.library && after.library != before.library;
+  bool library_written = CountsAsRewritten(
+      before.library, after.library, earlier ? earlier->library : std::nullopt);
+  bool copy_written =
+      CountsAsRewritten(before.library_copy, after.library_copy,
+                        earlier ? earlier->library_copy : std::nullopt);
   std::vector<std::u16string> lines;
   if (log_written)
     lines = CheckRunLog(*after.log, cafe.time);
@@ -140,6 +148,7 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
     CheckRunEnd(findings, scan_stops, record->exit_code);
   }
   if (library_written) {
+    record->library = after.library;
     LibraryShape shape = CheckLibraryFile(*after.library);
     CheckDraws(cafe, shape);
     for (LibraryEntry entry : shape.entries) {
@@ -149,9 +158,11 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
     if (log_written)
       CheckListedEntries(shape, findings.listed);
   }
-  if (after.library_copy && after.library_copy != before.library_copy)
+  if (copy_written) {
+    record->library_copy = after.library_copy;
     Check(after.library_copy == after.library,
           "the library file's copy equals the library file");
+  }
   CheckCreatedSettings(before, after);
   record->log = after.log;
 }
@@ -163,17 +174,12 @@ std::vector<std::string> TreeWithoutLibraryFiles(
   std::vector<Area> skipped;
   if (root) {
     for (const char16_t* file : {u"\\config\\libraryfolders.vdf",
-                                 u"\\steamapps\\libraryfolders.vdf"}) {
-      std::u16string path = *root + file;
-      size_t slash = path.rfind(u'\\');
-      skipped.push_back({Folded(WithHalvesReplaced(ResolveFile(
-                             path.substr(0, slash), path.substr(slash + 1)))),
-                         false});
-    }
+                                 u"\\steamapps\\libraryfolders.vdf"})
+      skipped.push_back({PositionOf(*root + file), Area::kItself});
   }
   std::vector<std::string> tree;
   for (const std::string& line : fake::DumpTree()) {
-    if (!InAnyArea(DumpedPath(line), skipped))
+    if (!InAnyArea(Folded(DumpedPath(line)), skipped))
       tree.push_back(line);
   }
   return tree;
@@ -189,7 +195,9 @@ void Show(const Cafe& cafe, const char* when, int exit_code,
   fprintf(stderr, "== %s (exit %d)\n", when, exit_code);
   for (const Area& area : areas)
     fprintf(stderr, "may change: %s%s\n", fake::Utf8(area.path).c_str(),
-            area.subtree ? "\\..." : "");
+            area.reach == Area::kItself           ? ""
+            : area.reach == Area::kManifestsBelow ? "\\...*.acf"
+                                                  : "\\...");
   for (const std::string& line : fake::DumpTree())
     fprintf(stderr, "%s\n", line.c_str());
   std::optional<std::string> log =
@@ -214,7 +222,8 @@ void ShowDifference(const std::vector<std::string>& before,
   }
 }
 
-RunRecord CheckOneRun(const Cafe& cafe) {
+// `earlier` is what the run before on the same café left, if any.
+RunRecord CheckOneRun(const Cafe& cafe, const RunRecord* earlier) {
   std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
   std::vector<Area> areas = AllowedAreas(cafe, root);
   std::optional<std::u16string> list = KnownGameIdList(cafe);
@@ -238,15 +247,12 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   // a link the run made may lie on the way to one.
   std::vector<Area> after_areas = AllowedAreas(cafe, root);
   areas.insert(areas.end(), after_areas.begin(), after_areas.end());
-  Snapshot outside_before = Outside(before, areas);
-  Snapshot outside_after = Outside(TakeSnapshot(cafe), areas);
-  ShowDifference(outside_before.tree, outside_after.tree);
-  Check(outside_after.tree == outside_before.tree,
-        "nothing changed outside the run's places");
-  Check(outside_after.bytes == outside_before.bytes,
-        "no file's bytes changed outside the run's places");
+  Snapshot after = TakeSnapshot(cafe);
+  ShowDifference(before.tree, after.tree);
+  std::string change = ChangeOutside(before, after, areas);
+  Check(change.empty(), change.c_str());
   CheckWritten(cafe, root, areas, list, scan_stops, written_before,
-               ReadWritten(cafe, root), &record);
+               ReadWritten(cafe, root), earlier, &record);
   if (record.exit_code == kExitSuccess)
     Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
           "the fixed Steam path exists after a run that ends with 0");
@@ -278,14 +284,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   Cafe cafe;
   BuildCafe(&in, &cafe);
-  RunRecord first = CheckOneRun(cafe);
+  RunRecord first = CheckOneRun(cafe, nullptr);
   if (!cafe.run_twice)
     return 0;
   if (cafe.allow_links_on_second_run) {
     fake::DenyLinkCreation(false);
     fake::LinksCreateNothing(false);
   }
-  RunRecord second = CheckOneRun(cafe);
+  RunRecord second = CheckOneRun(cafe, &first);
   if (cafe.plain)
     CheckSameAgain(first, second);
   return 0;

@@ -34,7 +34,7 @@ void CheckNoOldManifests(const std::u16string& folder, bool top,
                          const std::vector<Mapping>& mappings) {
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder + u"\\" + name;
-    if (path.size() > kMaxPathLength)
+    if (path.size() > kMaxPathLength || !IsPlainName(name))
       continue;
     bool real_folder = fake::KindOf(path) == NodeKind::kDirectory;
     if (real_folder)
@@ -63,9 +63,23 @@ std::string Escaped(const std::string& path) {
 
 // The log or settings file, when the executable lives in the Steam root.
 bool IsRunFile(const Cafe& cafe, const std::u16string& path) {
-  std::u16string real = Resolve(path);
-  for (const char16_t* name : {u"Quorvel.log", u"steam_config.ini"}) {
-    if (EqualsIgnoreCase(real, ResolveFile(cafe.executable_folder, name)))
+  std::u16string position = PositionOf(path);
+  for (const char16_t* name : {u"\\Quorvel.log", u"\\steam_config.ini"}) {
+    if (position == PositionOf(cafe.executable_folder + name))
+      return true;
+  }
+  return false;
+}
+
+bool IsRealFolder(const std::u16string& path) {
+  return fake::KindOf(path) == NodeKind::kDirectory;
+}
+
+// `name` is a long name in `folder`, which is not the same as a path
+// reaching it: a short name may reach another entry.
+bool HoldsLongName(const std::u16string& folder, std::u16string_view name) {
+  for (const std::u16string& held : fake::ListNames(folder)) {
+    if (EqualsIgnoreCase(held, name))
       return true;
   }
   return false;
@@ -79,17 +93,19 @@ bool IsRunFile(const Cafe& cafe, const std::u16string& path) {
 // whose path does not fit are out of the run's reach.
 void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
                            const std::vector<Mapping>& mappings) {
-  if (cafe.unlistable)
-    return;
   std::u16string steamapps = std::u16string(root) + u"\\steamapps";
+  if (cafe.unlistable || !IsRealFolder(steamapps))
+    return;
   CheckNoOldManifests(steamapps, true, mappings);
   std::u16string common = steamapps + u"\\common";
+  if (!IsRealFolder(common))
+    return;
   // C:\Fendragate may itself lead into steamapps\common.
   bool fixed_path_here =
-      EqualsIgnoreCase(Resolve(u"C:\\Fendragate"), Resolve(common));
+      PositionOf(u"C:\\Fendragate") == PositionOf(common);
   for (const std::u16string& name : fake::ListNames(common)) {
     std::u16string path = common + u"\\" + name;
-    if (path.size() > kMaxPathLength ||
+    if (path.size() > kMaxPathLength || !IsPlainName(name) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
         (fixed_path_here && EqualsIgnoreCase(name, u"8007")))
       continue;
@@ -104,7 +120,8 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
 void CheckManifestCopies(const Cafe& cafe, std::u16string_view root,
                          const std::vector<Mapping>& mappings,
                          const std::vector<Area>& areas) {
-  if (cafe.unlistable)
+  std::u16string steamapps = std::u16string(root) + u"\\steamapps";
+  if (cafe.unlistable || !IsRealFolder(steamapps))
     return;
   std::vector<std::u16string> seen;
   for (const Mapping& mapping : mappings) {
@@ -113,10 +130,12 @@ void CheckManifestCopies(const Cafe& cafe, std::u16string_view root,
         fake::KindOf(mapping.source) != NodeKind::kFile)
       continue;
     seen.push_back(key);
-    if (Touched(mapping.source, areas))
+    std::u16string copy_path = steamapps + u"\\" + mapping.manifest;
+    if (Touched(mapping.source, areas) ||
+        !HoldsLongName(steamapps, mapping.manifest) ||
+        fake::KindOf(copy_path) != NodeKind::kFile)
       continue;
-    std::optional<std::string> copy = fake::ReadFile(
-        std::u16string(root) + u"\\steamapps\\" + mapping.manifest);
+    std::optional<std::string> copy = fake::ReadFile(copy_path);
     if (copy)
       Check(copy == fake::ReadFile(mapping.source),
             "the first manifest by a name is the one copied");

@@ -136,6 +136,14 @@ void CheckLibraryEntries(const LibraryShape& shape) {
 
 }  // namespace
 
+bool CountsAsRewritten(const std::optional<std::string>& before,
+                       const std::optional<std::string>& after,
+                       const std::optional<std::string>& earlier_run_wrote) {
+  if (!after)
+    return false;
+  return after != before || after == earlier_run_wrote;
+}
+
 LibraryShape CheckLibraryFile(const std::string& bytes) {
   Check(bytes.starts_with("\xEF\xBB\xBF"), kLibraryPromise);
   std::string_view text = std::string_view(bytes).substr(3);

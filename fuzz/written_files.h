@@ -1,6 +1,7 @@
 // The form of the two text files a run writes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct LibraryShape {
   std::string content_stats_id;
   std::vector<LibraryEntry> entries;  // the blocks at depth 1
 };
+
+// Whether the file after a run is one the run wrote: its bytes changed,
+// or they are what the run before on the same café wrote there, since
+// equal draws write the same library file again.
+bool CountsAsRewritten(const std::optional<std::string>& before,
+                       const std::optional<std::string>& after,
+                       const std::optional<std::string>& earlier_run_wrote);
 
 // Traps unless `bytes` is a well-formed library file; returns its entries.
 LibraryShape CheckLibraryFile(const std::string& bytes);
