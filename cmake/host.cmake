@@ -23,9 +23,11 @@ set(QUORVEL_TEST_SOURCES
   tests/game_id_test.cpp
   tests/launch_steam_test.cpp
   tests/library_file_test.cpp
+  tests/log_checks_test.cpp
   tests/mapping_test.cpp
   tests/path_buffer_test.cpp
   tests/reset_test.cpp
+  tests/run_areas_test.cpp
   tests/run_log_test.cpp
   tests/run_test.cpp
   tests/scan_test.cpp
@@ -33,11 +35,21 @@ set(QUORVEL_TEST_SOURCES
   tests/settings_test.cpp
   tests/steam_root_test.cpp
   tests/text_compare_test.cpp
+  tests/written_files_test.cpp
 )
 list(TRANSFORM QUORVEL_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})
 target_link_libraries(quorvel_tests PRIVATE quorvel_core quorvel_fake
                       GTest::gtest GTest::gtest_main)
+
+# The fuzzers' checks that have tests of their own; libFuzzer itself is
+# not needed for them.
+add_library(quorvel_fuzz_checks STATIC
+  ${CMAKE_SOURCE_DIR}/fuzz/log_checks.cpp
+  ${CMAKE_SOURCE_DIR}/fuzz/run_areas.cpp
+  ${CMAKE_SOURCE_DIR}/fuzz/written_files.cpp)
+target_link_libraries(quorvel_fuzz_checks PUBLIC quorvel_core quorvel_fake)
+target_link_libraries(quorvel_tests PRIVATE quorvel_fuzz_checks)
 
 include(GoogleTest)
 gtest_discover_tests(quorvel_tests DISCOVERY_TIMEOUT 60)

@@ -28,21 +28,29 @@ bool NamedInMappings(const std::vector<Mapping>& mappings,
 }
 
 // Below steamapps, real folders included, nothing named like a manifest
-// is left but a folder the reset could not empty, and at the top the
-// copies this run made.
+// is left but a folder the reset could not empty, at the top the copies
+// this run made, and in common the links it made.
 void CheckNoOldManifests(const std::u16string& folder, bool top,
                          const std::vector<Mapping>& mappings) {
+  bool in_common = !top && EqualsIgnoreCase(folder.substr(folder.rfind(u'\\')),
+                                            u"\\common");
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder + u"\\" + name;
     if (path.size() > kMaxPathLength || !IsPlainName(name))
       continue;
-    bool real_folder = fake::KindOf(path) == NodeKind::kDirectory;
-    if (real_folder)
+    std::optional<NodeKind> kind = fake::KindOf(path);
+    if (kind == NodeKind::kDirectory) {
       CheckNoOldManifests(path, false, mappings);
-    else if (EndsWithManifestSuffix(name))
-      Check(top && fake::KindOf(path) == NodeKind::kFile &&
-                NamedInMappings(mappings, name, &Mapping::manifest),
-            "the reset removed every manifest the run did not copy");
+      continue;
+    }
+    if (!EndsWithManifestSuffix(name))
+      continue;
+    bool copied = top && kind == NodeKind::kFile &&
+                  NamedInMappings(mappings, name, &Mapping::manifest);
+    bool linked = in_common && kind == NodeKind::kDirectoryLink &&
+                  NamedInMappings(mappings, name, &Mapping::directory);
+    Check(copied || linked,
+          "the reset removed every manifest the run did not copy");
   }
 }
 
