@@ -23,7 +23,7 @@ constexpr uint32_t kAttributeReparsePoint = 0x400;
 
 // Window states for a started process.
 constexpr uint16_t kShowHidden = 0;  // SW_HIDE
-constexpr uint16_t kShowNormal = 5;  // SW_SHOW
+constexpr uint16_t kShowWindow = 5;  // SW_SHOW: shown and activated as it is
 
 // Drive errors (a drive without media) fail silently instead of asking
 // the user; the mode the process was started with is kept.

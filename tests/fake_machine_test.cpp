@@ -641,7 +641,7 @@ TEST(FakeSystemTest, StartedProcessesAreRecordedWithTheirFate) {
   ASSERT_NE(reg, nullptr);
   platform::WaitForProcess(reg);
   platform::CloseProcess(reg);
-  platform::StartupRecord shown = {platform::kShowNormal};
+  platform::StartupRecord shown = {platform::kShowWindow};
   platform::CloseProcess(platform::StartProcess(u"C:\\s.exe", u"s -x", shown));
   fake::FailProcessStarts(true);
   EXPECT_EQ(platform::StartProcess(nullptr, u"steam.exe", shown), nullptr);
