@@ -8,13 +8,12 @@ import unittest
 
 from test_bad_input import assert_library_file, listed_entry
 from test_launch import QUIET_WAIT, RECORD, client_record
-from test_library import FIXED_PATH_ENTRY
+from test_library import FIXED_PATH_ENTRY, fixed_path
 from wine_harness import (
-    CAFE_FOLDER, Cafe, DEFAULT_SETTINGS, FIXED_STEAM_PATH, FOLDER, LISTED_GAME,
-    Link, NOT_A_STEAM_GAME, STEAM_ROOT, WINE_TIMEOUT,
-    clear_test_registry, game, log_text, main, manifest_bytes, mapping_lines,
-    masked_log, merge, run_wine, start_wine, steam_root, stop_wine,
-    windows_path)
+    CAFE_FOLDER, Cafe, DEFAULT_SETTINGS, FOLDER, LISTED_GAME, Link,
+    NOT_A_STEAM_GAME, STEAM_ROOT, WINE_TIMEOUT, clear_test_registry, game,
+    log_text, main, manifest_bytes, mapping_lines, masked_log, merge, run_wine,
+    start_wine, steam_root, stop_wine, windows_path)
 
 setUpModule = start_wine
 tearDownModule = stop_wine
@@ -27,14 +26,12 @@ LISTED = 'appmanifest_1418630.acf'
 
 # A run over these cafés takes about a second; a walk that does not end
 # is stopped here.
-WALK_TIMEOUT = 30
+WALK_TIMEOUT = 20
 
 BETA_MAPPED = mapping_lines(ROOT_D, r'E:\mystream\Beta', 'appmanifest_570.acf',
                             'Game')
-
-
-def fixed_path():
-    return {FIXED_STEAM_PATH: Link(ROOT)}
+BETA_MANIFEST = {'appmanifest_570.acf': manifest_bytes(
+    'Beta', 'appmanifest_570.acf')}
 
 
 def run_exe(cafe, exe, *args, timeout=WINE_TIMEOUT):
@@ -54,49 +51,55 @@ def apps_after(cafe):
     return apps
 
 
+def check_run(test, name, layout, apps, messages, entries=(FIXED_PATH_ENTRY,)):
+    """One run over a café with its Steam root on D:. Drives E: and F: keep
+    every entry as it was; the Steam root's steamapps ends as `apps` (None:
+    not looked at), the run log holds `messages` and the library file
+    `entries`."""
+    cafe = Cafe(test.id() + name, merge(layout, fixed_path()))
+    before = cafe.fixtures()
+    test.assertEqual(cafe.run('go'), 0)
+    after = cafe.fixtures()
+    for drive in 'EF':
+        test.assertEqual(after[drive], before[drive],
+                         'drive %s lost, changed or gained entries' % drive)
+    test.assertEqual(masked_log(cafe.log()), log_text(*messages))
+    assert_library_file(test, cafe.read(LIBRARY_FILE), list(entries))
+    if apps is not None:
+        test.assertEqual(apps_after(cafe), apps)
+
+
 class LinkedSteamFolderTest(unittest.TestCase):
     """A steamapps or steamapps\\common that an earlier run or a user made a
-    link: its target is never emptied, and the run goes on."""
+    link: its target is never emptied nor written into, and the games are
+    handled as usual."""
 
     def test_reset_deletes_nothing_through_a_linked_folder(self):
         documents = {'F:/Documents/report.doc': b'a document',
                      'F:/Documents/old.acf': b'not the Steam root\'s',
                      'F:/photo.jpg': b'a photo'}
+        config = {ROOT + '/config/': FOLDER}
+        linked_apps = {APPS: Link('E:/mystream/Beta/steamapps')}
         cases = [
             # The manifest pass still runs over the real steamapps.
             ('common linked to a drive root', merge(
-                {ROOT + '/config/': FOLDER, APPS + '/common': Link('F:/'),
-                 APPS + '/appmanifest_9.acf': b'left by an earlier run'},
-                documents),
-             {'common': '-> F:', 'appmanifest_570.acf':
-              manifest_bytes('Beta', 'appmanifest_570.acf')}),
-            ('steamapps linked to a game\'s steamapps', merge(
-                {ROOT + '/config/': FOLDER,
-                 APPS: Link('E:/mystream/Beta/steamapps')}, documents),
-             None),
+                config, documents, game('E', 'Beta'),
+                {APPS + '/common': Link('F:/'),
+                 APPS + '/appmanifest_9.acf': b'left by an earlier run'}),
+             merge({'common': '-> F:'}, BETA_MANIFEST), BETA_MAPPED,
+             [FIXED_PATH_ENTRY]),
+            ('steamapps linked to a mapped game\'s steamapps', merge(
+                config, documents, game('E', 'Beta'), linked_apps),
+             None, BETA_MAPPED, [FIXED_PATH_ENTRY]),
+            ('steamapps linked to a listed game\'s steamapps', merge(
+                config, documents, game('E', 'Beta', manifest=LISTED),
+                linked_apps),
+             None, [LISTED_GAME % ('1418630', r'E:\mystream\Beta')],
+             [FIXED_PATH_ENTRY, listed_entry(1, 'E', 'Beta')]),
         ]
-        for name, layout, apps in cases:
+        for name, layout, apps, messages, entries in cases:
             with self.subTest(name):
-                cafe = Cafe(self.id() + name, merge(
-                    layout, fixed_path(), game('E', 'Beta')))
-                before = cafe.fixtures()
-                self.assertEqual(cafe.run('go'), 0)
-                after = cafe.fixtures()
-                for drive in 'EF':
-                    lost = {path: data for path, data in before[drive].items()
-                            if after[drive].get(path) != data}
-                    self.assertEqual(lost, {}, 'drive %s lost or changed '
-                                     'these entries' % drive)
-                # The library copy is written where steamapps leads.
-                self.assertLessEqual(
-                    set(after['E']) - set(before['E']),
-                    {'mystream/Beta/steamapps/libraryfolders.vdf'})
-                self.assertEqual(after['F'], before['F'])
-                self.assertEqual(masked_log(cafe.log()), log_text(*BETA_MAPPED))
-                assert_library_file(self, cafe.read(LIBRARY_FILE),
-                                    [FIXED_PATH_ENTRY])
-                if apps is not None:
-                    self.assertEqual(apps_after(cafe), apps)
+                check_run(self, name, layout, apps, messages, entries)
 
 
 # A game drive that a link in the Steam root leads to.
@@ -124,15 +127,8 @@ class TwinNameTest(unittest.TestCase):
         ]
         for name, twins, apps in cases:
             with self.subTest(name):
-                cafe = Cafe(self.id() + name, merge(
-                    steam_root('D'), fixed_path(), twins, E_DRIVE))
-                before = cafe.tree('E:/')
-                self.assertEqual(cafe.run('go'), 0)
-                self.assertEqual(cafe.tree('E:/'), before)
-                self.assertEqual(masked_log(cafe.log()), log_text(*BETA_MAPPED))
-                self.assertEqual(apps_after(cafe), merge(apps, {
-                    'appmanifest_570.acf': manifest_bytes(
-                        'Beta', 'appmanifest_570.acf')}))
+                check_run(self, name, merge(steam_root('D'), twins, E_DRIVE),
+                          merge(apps, BETA_MANIFEST), BETA_MAPPED)
 
     def test_twins_of_links_back_to_steamapps_end_and_the_client_starts(self):
         # Each twin leads back into steamapps, where both twins stand again.
@@ -154,82 +150,88 @@ class TwinNameTest(unittest.TestCase):
         self.assertEqual(cafe.wait_for(ROOT + '/' + RECORD),
                          client_record('C:\\Cafe', imported=False))
         self.assertEqual(masked_log(cafe.log()), log_text(*BETA_MAPPED))
-        apps = apps_after(cafe)
-        self.assertEqual(apps, {
+        self.assertEqual(apps_after(cafe), merge({
             'a': '-> ' + APPS, 'a./': '', 'b': '-> ' + APPS, 'b./': '',
-            'common/': '',
-            'appmanifest_570.acf': manifest_bytes('Beta', 'appmanifest_570.acf'),
-        })
+            'common/': ''}, BETA_MANIFEST))
 
 
 class ShortNameTest(unittest.TestCase):
     """Wine gives every long name an 8.3 short name, and `*.acf` matches
-    the short names of `x.acf_old` and `appmanifest_570.acfbak`."""
+    the short names of `x.acf_old` and `appmanifest_570.acfbak`: the run
+    goes by long names only."""
 
     def test_manifests_are_matched_by_long_name_only(self):
-        kept = {'appmanifest_570.acfbak': b'a backup',
-                'x.acf_old': b'an old manifest',
-                'sub/y.acfx': b'not a manifest', 'sub/keep.txt': b'notes'}
-        cafe = Cafe(self.id(), merge(
-            steam_root('D'), fixed_path(),
-            {APPS + '/' + name: data for name, data in kept.items()},
-            {APPS + '/appmanifest_1.acf': b'old copy',
-             APPS + '/OLD.ACF': b'old copy in capitals',
-             APPS + '/sub/appmanifest_2.Acf': b'old copy in a subfolder'},
+        mixed_manifest = {'E:/mystream/Mixed/steamapps/appmanifest_570.acf':
+                          manifest_bytes('Mixed', 'appmanifest_570.acf')}
+        cases = [
+            ('look-alikes in the Steam root\'s steamapps', {
+                APPS + '/appmanifest_570.acfbak': b'a backup',
+                APPS + '/x.acf_old': b'an old manifest',
+                APPS + '/appmanifest_1.acf': b'old copy',
+                APPS + '/OLD.ACF': b'old copy in capitals',
+                APPS + '/sub/y.acfx': b'not a manifest',
+                APPS + '/sub/appmanifest_2.Acf': b'old copy in a subfolder',
+            }, {'common/': '', 'appmanifest_570.acfbak': b'a backup',
+                'x.acf_old': b'an old manifest', 'sub/': '',
+                'sub/y.acfx': b'not a manifest'}, []),
+            ('a game folder holding only an old manifest',
+             game('E', 'Old', manifest='x.acf_old'), {'common/': ''},
+             [NOT_A_STEAM_GAME % r'E:\mystream\Old']),
             # Listed first, the old file names a listed ID.
-            game('E', 'Mixed', manifest='appmanifest_1418630.acf_old',
-                 game_dir='MixedGame'),
-            {'E:/mystream/Mixed/steamapps/appmanifest_570.acf':
-             manifest_bytes('Mixed', 'appmanifest_570.acf')},
-            game('E', 'Old', manifest='x.acf_old')))
-        games_before = cafe.tree('E:/')
-        self.assertEqual(cafe.run('go'), 0)
-        self.assertEqual(apps_after(cafe), merge(
-            kept, {'common/': '', 'sub/': '', 'appmanifest_570.acf':
-                   manifest_bytes('Mixed', 'appmanifest_570.acf')}))
-        self.assertEqual(masked_log(cafe.log()), log_text(
-            *mapping_lines(ROOT_D, r'E:\mystream\Mixed', 'appmanifest_570.acf',
-                           'MixedGame'),
-            NOT_A_STEAM_GAME % r'E:\mystream\Old'))
-        assert_library_file(self, cafe.read(LIBRARY_FILE), [FIXED_PATH_ENTRY])
-        self.assertEqual(cafe.tree('E:/'), games_before)
+            ('an old manifest before the real one', merge(
+                game('E', 'Mixed', manifest='appmanifest_1418630.acf_old',
+                     game_dir='MixedGame'), mixed_manifest),
+             {'common/': '', 'appmanifest_570.acf':
+              manifest_bytes('Mixed', 'appmanifest_570.acf')},
+             mapping_lines(ROOT_D, r'E:\mystream\Mixed', 'appmanifest_570.acf',
+                           'MixedGame')),
+        ]
+        for name, layout, apps, messages in cases:
+            with self.subTest(name):
+                check_run(self, name, merge(steam_root('D'), layout), apps,
+                          messages)
 
 
 class TrailingDotNameTest(unittest.TestCase):
-    maxDiff = None
     """Names that end in a dot or a space, or name a DOS device, are seen
     in a listing but opened as another entry: the run leaves them alone and
-    says nothing of them. Inside a path Wine drops the last dot of a
-    folder name and keeps its spaces, so the run could still empty `G3 `
-    and `CON`; at the end of a path every trailing dot and space goes."""
+    says nothing of them."""
 
     def test_names_win32_would_resolve_elsewhere_are_passed_over(self):
-        saved = {'Dots.../save.dat': b'dots', 'G3 /save.dat': b'space',
-                 'CON/save.dat': b'device'}
-        layout = merge(
-            steam_root('D'), fixed_path(),
-            {APPS + '/common/' + path: data for path, data in saved.items()},
-            {APPS + '/common/Old/data.bin': b'left by an earlier run'},
-            game('E', 'Dot.'), game('E', 'Dots...', manifest=LISTED),
-            game('E', 'Space ', manifest='appmanifest_220.acf'),
-            # Game directories: the only one, and one before a real one.
-            game('E', 'Game3', manifest='appmanifest_730.acf', game_dir='G3 '),
-            game('E', 'Game4', manifest='appmanifest_440.acf', game_dir='G4 '),
-            {'E:/mystream/Game4/steamapps/common/Real4/data.bin': b'real'})
-        cafe = Cafe(self.id(), layout)
-        games_before = cafe.tree('E:/')
-        self.assertEqual(cafe.run('go'), 0)
-        common = {'common/': ''}
-        for path, data in saved.items():
-            common['common/' + path.split('/')[0] + '/'] = ''
-            common['common/' + path] = data
-        self.assertEqual(apps_after(cafe), merge(common, {
-            'appmanifest_440.acf': manifest_bytes('Game4',
-                                                  'appmanifest_440.acf')}))
-        self.assertEqual(masked_log(cafe.log()), log_text(*mapping_lines(
-            ROOT_D, r'E:\mystream\Game4', 'appmanifest_440.acf', 'Real4')))
-        assert_library_file(self, cafe.read(LIBRARY_FILE), [FIXED_PATH_ENTRY])
-        self.assertEqual(cafe.tree('E:/'), games_before)
+        unmapped = {'common/': ''}
+        root_common = {'Dots.../save.dat': b'dots', 'G3 /save.dat': b'space',
+                       'CON/save.dat': b'device'}
+        kept_common = dict(unmapped)
+        for path, data in root_common.items():
+            kept_common['common/' + path.split('/')[0] + '/'] = ''
+            kept_common['common/' + path] = data
+        cases = [
+            ('a game folder ending in dots',
+             game('E', 'Dots...', manifest=LISTED), unmapped, []),
+            ('a game folder ending in a dot', game('E', 'Dot.'), unmapped, []),
+            ('a game folder ending in a space',
+             game('E', 'Space ', manifest='appmanifest_220.acf'), unmapped, []),
+            ('the only game directory ending in a space',
+             game('E', 'Game3', manifest='appmanifest_730.acf', game_dir='G3 '),
+             unmapped, []),
+            ('a game directory ending in a space before a real one', merge(
+                game('E', 'Game4', manifest='appmanifest_440.acf',
+                     game_dir='G4 '),
+                {'E:/mystream/Game4/steamapps/common/Real4/data.bin': b'real'}),
+             merge(unmapped, {'appmanifest_440.acf': manifest_bytes(
+                 'Game4', 'appmanifest_440.acf')}),
+             mapping_lines(ROOT_D, r'E:\mystream\Game4', 'appmanifest_440.acf',
+                           'Real4')),
+            ('folders of the Steam root\'s common', merge(
+                {APPS + '/common/' + path: data
+                 for path, data in root_common.items()},
+                {APPS + '/common/Old/data.bin': b'left by an earlier run'}),
+             kept_common, []),
+        ]
+        for name, layout, apps, messages in cases:
+            with self.subTest(name):
+                check_run(self, name, merge(steam_root('D'), layout), apps,
+                          messages)
 
 
 def deep_folder(exe_units):
