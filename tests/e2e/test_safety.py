@@ -6,23 +6,20 @@ a file, and every walk must end."""
 import subprocess
 import unittest
 
-from test_bad_input import assert_library_file, listed_entry
+from test_bad_input import LISTED, assert_library_file, listed_entry
 from test_launch import QUIET_WAIT, RECORD, client_record
-from test_library import FIXED_PATH_ENTRY, fixed_path
+from test_library import (
+    FIXED_PATH_ENTRY, LIBRARY_FILE, ROOT, ROOT_D, fixed_path)
 from wine_harness import (
     CAFE_FOLDER, Cafe, DEFAULT_SETTINGS, FOLDER, LISTED_GAME, Link,
-    NOT_A_STEAM_GAME, STEAM_ROOT, WINE_TIMEOUT, clear_test_registry, game,
+    NOT_A_STEAM_GAME, WINE_TIMEOUT, clear_test_registry, game,
     log_text, main, manifest_bytes, mapping_lines, masked_log, merge, run_wine,
     start_wine, steam_root, stop_wine, windows_path)
 
 setUpModule = start_wine
 tearDownModule = stop_wine
 
-ROOT = 'D:/' + STEAM_ROOT
-ROOT_D = r'D:\mystream\Steam平台'
 APPS = ROOT + '/steamapps'
-LIBRARY_FILE = ROOT + '/config/libraryfolders.vdf'
-LISTED = 'appmanifest_1418630.acf'
 
 # A run over these cafés takes about a second; a walk that does not end
 # is stopped here.
