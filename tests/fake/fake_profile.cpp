@@ -4,7 +4,6 @@
 // blanks around lines, names (inside the brackets too) and values go.
 #include <algorithm>
 
-#include "base/text_compare.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -58,7 +57,7 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
 // An empty name never matches, so keys above the first section are out
 // of reach.
 bool SameName(std::u16string_view stored, std::u16string_view wanted) {
-  return !wanted.empty() && EqualsIgnoreCase(stored, wanted);
+  return !wanted.empty() && SameFolded(stored, wanted);
 }
 
 // A "[name]" line: the name runs to the line's last "]".
