@@ -10,6 +10,7 @@
 
 #include "tests/diff/scenario_report.h"
 #include "tests/fake/cafe.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(ScenarioTest, FilesRenderAsTextWithOnlyTheVaryingPartsMasked) {
       {u"D:\\bom-only", "\xEF\xBB\xBF\xC3", {"4", "bytes", {"efbbbfc3"}}},
   };
   for (const Case& c : cases) {
-    diff::RenderedFile file = diff::RenderFile(c.path, c.bytes);
+    diff::RenderedFile file = diff::RenderFile(c.path, c.bytes, std::string(diff::kClientBytes));
     EXPECT_EQ(file.size, c.expected.size) << c.bytes;
     EXPECT_EQ(file.encoding, c.expected.encoding) << c.bytes;
     EXPECT_EQ(file.lines, c.expected.lines) << c.bytes;
