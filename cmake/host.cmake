@@ -26,13 +26,17 @@ set(QUORVEL_TEST_SOURCES
   tests/mapping_test.cpp
   tests/path_buffer_test.cpp
   tests/reset_test.cpp
+  tests/run_dump_test.cpp
   tests/run_log_test.cpp
   tests/run_test.cpp
   tests/scan_test.cpp
+  tests/scenario_report_test.cpp
   tests/scenario_test.cpp
   tests/settings_test.cpp
   tests/steam_root_test.cpp
+  tests/test_text_test.cpp
   tests/text_compare_test.cpp
+  tests/wine_layout_test.cpp
 )
 list(TRANSFORM QUORVEL_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})

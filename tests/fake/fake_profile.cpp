@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/fake/machine_state.h"
+#include "tests/fake/test_text.h"
 
 namespace fake {
 namespace {
@@ -31,11 +32,7 @@ std::u16string DecodeProfile(const std::string& bytes) {
       text += static_cast<char16_t>(static_cast<uint8_t>(byte));
     return text;
   }
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                  static_cast<uint8_t>(bytes[i + 1]) << 8);
-  }
-  return text;
+  return FromUtf16Le(std::string_view(bytes).substr(2));
 }
 
 // Lines end in CR LF, LF or a lone CR.
