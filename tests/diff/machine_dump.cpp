@@ -31,7 +31,7 @@ void DumpEntry(const std::u16string& path, RunDump* dump) {
       break;
     case fake::NodeKind::kFile:
       entry.kind = DumpedKind::kFile;
-      entry.bytes = *fake::ReadFile(path);
+      entry.bytes = fake::ReadFile(path).value_or(std::string());
       break;
   }
   dump->entries.push_back(entry);

@@ -123,17 +123,10 @@ bool DumpReader::ReadEntry(const std::vector<std::string_view>& fields,
 bool ParseRunDump(std::string_view text, RunDump* out, std::string* error) {
   *out = RunDump();
   DumpReader reader(out);
-  size_t start = 0;
-  for (int number = 1; start < text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.empty())
-      continue;
-    if (!reader.ReadLine(line, error)) {
-      *error = "line " + std::to_string(number) + ": " + *error;
+  std::vector<std::string_view> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].empty() && !reader.ReadLine(lines[i], error)) {
+      *error = "line " + std::to_string(i + 1) + ": " + *error;
       return false;
     }
   }

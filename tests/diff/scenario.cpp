@@ -26,6 +26,19 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   }
 }
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 namespace {
 
 // The byte a named escape stands for, or 0 when `c` names none.
@@ -395,19 +408,15 @@ bool ParseScenario(std::string_view name,
     return false;
   }
   Reader reader(name, out);
-  size_t start = 0;
-  for (int number = 1; start < text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  std::vector<std::string_view> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (line.empty() || line[0] == '#')
       continue;
     if (!reader.ReadLine(line, error)) {
-      *error = "line " + std::to_string(number) + ": " + *error;
+      *error = "line " + std::to_string(i + 1) + ": " + *error;
       return false;
     }
   }

@@ -67,6 +67,10 @@ std::string PatchBytes(std::string_view name, int index);
 // The fields of `line`, separated by one tab each.
 std::vector<std::string_view> SplitFields(std::string_view line);
 
+// The lines of `text`, split at each LF, which is dropped; no line after
+// a last LF.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
 // Reads `text`, the content of scenario `name`; false with a message that
 // names the line when a line is malformed.
 bool ParseScenario(std::string_view name,

@@ -317,19 +317,13 @@ void ReportRegistry(const Scenario& scenario,
 // The client's command line, from the record the stand-in client writes.
 void ReportClient(const std::string& record, std::string* out) {
   static const std::string_view kKey = "command_line=";
-  size_t start = 0;
-  while (start < record.size()) {
-    size_t end = record.find('\n', start);
-    if (end == std::string::npos)
-      end = record.size();
-    std::string_view line = std::string_view(record).substr(start, end - start);
+  for (std::string_view line : SplitLines(record)) {
     if (line.ends_with('\r'))
       line.remove_suffix(1);
     if (line.starts_with(kKey)) {
       *out += "  client: " + std::string(line.substr(kKey.size())) + "\n";
       return;
     }
-    start = end + 1;
   }
   *out += "  client: (record without a command line)\n";
 }
