@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -49,7 +50,7 @@ std::u16string Joined(const std::u16string& position, std::u16string_view name) 
   std::u16string out = position;
   if (out.back() != u'\\')
     out += u'\\';
-  out += Folded(WithHalvesReplaced(name));
+  out += fake::Fold(fake::WithHalvesReplaced(name));
   return out;
 }
 
@@ -64,7 +65,7 @@ bool Walk(std::u16string_view path, int links, Way* way) {
   if (parts.empty() || links > kMaxLinks)
     return false;
   std::u16string named = parts[0];
-  std::u16string position = Folded(parts[0]) + u"\\";
+  std::u16string position = fake::Fold(parts[0]) + u"\\";
   for (size_t i = 1; i < parts.size(); ++i) {
     named += u"\\" + parts[i];
     std::u16string entry = Joined(position, parts[i]);
@@ -129,26 +130,6 @@ std::u16string ParentOf(std::u16string_view position) {
   return std::u16string(position.substr(0, slash == 2 ? 3 : slash));
 }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    uint8_t lead = static_cast<uint8_t>(bytes[i]);
-    size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (size_t k = 1; k <= extra && i + k < bytes.size(); ++k)
-      c = (c << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += extra + 1;
-  }
-  return out;
-}
-
 // The bytes of every file reachable by a path that fits, links not
 // entered: the dump shows sizes only.
 void CollectFiles(const std::u16string& folder, Snapshot* out) {
@@ -168,7 +149,7 @@ void CollectFiles(const std::u16string& folder, Snapshot* out) {
 }
 
 bool DumpLineOutside(const std::string& line, const std::vector<Area>& areas) {
-  return !InAnyArea(Folded(DumpedPath(line)), areas);
+  return !InAnyArea(fake::Fold(DumpedPath(line)), areas);
 }
 
 }  // namespace
@@ -182,7 +163,7 @@ std::optional<Way> WayOf(std::u16string_view path) {
 
 std::u16string PositionOf(std::u16string_view path) {
   std::optional<Way> way = WayOf(path);
-  return way ? way->end : Folded(WithHalvesReplaced(path));
+  return way ? way->end : fake::Fold(fake::WithHalvesReplaced(path));
 }
 
 bool InAnyArea(std::u16string_view position, const std::vector<Area>& areas) {
@@ -237,7 +218,7 @@ std::vector<Area> AllowedAreas(
   std::vector<Area> areas = {
       {Joined(executable_folder, u"Quorvel.log"), Area::kItself},
       {Joined(executable_folder, u"steam_config.ini"), Area::kItself},
-      {Folded(u"C:\\Fendragate"), Area::kItself},
+      {fake::Fold(u"C:\\Fendragate"), Area::kItself},
       {Joined(PositionOf(u"C:\\Fendragate"), u"8007"), Area::kItself}};
   if (!steam_root)
     return areas;
@@ -251,26 +232,12 @@ std::vector<Area> AllowedAreas(
   return areas;
 }
 
-// Half surrogate pairs turn into U+FFFD in the dump; areas are compared
-// in the same form there.
-std::u16string WithHalvesReplaced(std::u16string_view text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    bool high = c >= 0xD800 && c <= 0xDBFF;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      out.push_back(c);
-      out.push_back(text[++i]);
-    } else {
-      out.push_back(c >= 0xD800 && c <= 0xDFFF ? u'\uFFFD' : c);
-    }
-  }
-  return out;
-}
-
 std::u16string DumpedPath(const std::string& line) {
-  return DecodeUtf8(std::string_view(line).substr(0, line.find(" [")));
+  std::u16string path;
+  Check(fake::DecodeUtf8(std::string_view(line).substr(0, line.find(" [")),
+                         &path),
+        "the tree dump is UTF-8");
+  return path;
 }
 
 Snapshot TakeSnapshot(const Cafe& cafe) {
@@ -296,7 +263,7 @@ std::string ChangeOutside(const Snapshot& before, const Snapshot& after,
   for (const auto& [path, bytes] : before.bytes) {
     auto now = after.bytes.find(path);
     if (now != after.bytes.end() && now->second != bytes &&
-        !InAnyArea(Folded(WithHalvesReplaced(path)), areas))
+        !InAnyArea(fake::Fold(fake::WithHalvesReplaced(path)), areas))
       return "no file's bytes change outside the run's places: " +
              fake::Utf8(path);
   }

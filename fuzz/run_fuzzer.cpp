@@ -20,8 +20,8 @@
 #include "fuzz/run_areas.h"
 #include "fuzz/steam_root_checks.h"
 #include "fuzz/written_files.h"
-#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -179,7 +179,7 @@ std::vector<std::string> TreeWithoutLibraryFiles(
   }
   std::vector<std::string> tree;
   for (const std::string& line : fake::DumpTree()) {
-    if (!InAnyArea(Folded(DumpedPath(line)), skipped))
+    if (!InAnyArea(fake::Fold(DumpedPath(line)), skipped))
       tree.push_back(line);
   }
   return tree;

@@ -6,11 +6,10 @@
 #include <algorithm>
 
 #include "base/path_buffer.h"
-#include "base/text_compare.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_areas.h"
-#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -21,7 +20,7 @@ namespace {
 bool NamedInMappings(const std::vector<Mapping>& mappings,
                      std::u16string_view name, std::u16string Mapping::*field) {
   for (const Mapping& mapping : mappings) {
-    if (EqualsIgnoreCase(mapping.*field, name))
+    if (fake::SameFolded(mapping.*field, name))
       return true;
   }
   return false;
@@ -32,7 +31,7 @@ bool NamedInMappings(const std::vector<Mapping>& mappings,
 // this run made, and in common the links it made.
 void CheckNoOldManifests(const std::u16string& folder, bool top,
                          const std::vector<Mapping>& mappings) {
-  bool in_common = !top && EqualsIgnoreCase(folder.substr(folder.rfind(u'\\')),
+  bool in_common = !top && fake::SameFolded(folder.substr(folder.rfind(u'\\')),
                                             u"\\common");
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder + u"\\" + name;
@@ -52,11 +51,6 @@ void CheckNoOldManifests(const std::u16string& folder, bool top,
     Check(copied || linked,
           "the reset removed every manifest the run did not copy");
   }
-}
-
-// As the library file stores text: UTF-8, halves of pairs as U+FFFD.
-std::string AsStored(std::u16string_view text) {
-  return fake::Utf8(WithHalvesReplaced(text));
 }
 
 std::string Escaped(const std::string& path) {
@@ -87,7 +81,7 @@ bool IsRealFolder(const std::u16string& path) {
 // reaching it: a short name may reach another entry.
 bool HoldsLongName(const std::u16string& folder, std::u16string_view name) {
   for (const std::u16string& held : fake::ListNames(folder)) {
-    if (EqualsIgnoreCase(held, name))
+    if (fake::SameFolded(held, name))
       return true;
   }
   return false;
@@ -115,7 +109,7 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
     std::u16string path = common + u"\\" + name;
     if (path.size() > kMaxPathLength || !IsPlainName(name) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
-        (fixed_path_here && EqualsIgnoreCase(name, u"8007")))
+        (fixed_path_here && fake::SameFolded(name, u"8007")))
       continue;
     Check(fake::KindOf(path) == NodeKind::kDirectoryLink &&
               NamedInMappings(mappings, name, &Mapping::directory),
@@ -133,7 +127,7 @@ void CheckManifestCopies(const Cafe& cafe, std::u16string_view root,
     return;
   std::vector<std::u16string> seen;
   for (const Mapping& mapping : mappings) {
-    std::u16string key = Folded(mapping.manifest);
+    std::u16string key = fake::Fold(mapping.manifest);
     if (std::find(seen.begin(), seen.end(), key) != seen.end() ||
         fake::KindOf(mapping.source) != NodeKind::kFile)
       continue;
@@ -158,8 +152,8 @@ void CheckListedEntries(const LibraryShape& shape,
   for (size_t i = 0; i < listed.size(); ++i) {
     const LibraryEntry& entry = shape.entries[i + 1];
     Check(
-        entry.path == Escaped(AsStored(listed[i])) &&
-            entry.label == AsStored(std::u16string_view(listed[i]).substr(12)),
+        entry.path == Escaped(fake::Utf8(listed[i])) &&
+            entry.label == fake::Utf8(std::u16string_view(listed[i]).substr(12)),
         "library entries name the listed games in log order");
   }
 }

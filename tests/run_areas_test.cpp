@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_check.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class RunAreasTest : public testing::Test {
   }
   // `path` as the tree dump spells it.
   bool MayChange(std::u16string_view path) {
-    return fuzzing::InAnyArea(fuzzing::Folded(path), Areas());
+    return fuzzing::InAnyArea(fake::Fold(path), Areas());
   }
   Cafe cafe_;
 };
