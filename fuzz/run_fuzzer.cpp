@@ -27,8 +27,7 @@ namespace fuzzing {
 
 namespace {
 
-// The run's own files, read before and after a run to tell what it
-// rewrote.
+// The run's own files, read before and after a run.
 struct Written {
   std::optional<std::string> log;
   std::optional<std::string> settings;
@@ -113,23 +112,31 @@ struct RunRecord {
   std::vector<std::string> tree;  // without the two library files
   std::optional<std::string> log;
   std::vector<LibraryEntry> entries;  // without their draws
-  // The library file and its copy as this run wrote them.
-  std::optional<std::string> library;
-  std::optional<std::string> library_copy;
 };
+
+// The log and the two library files, marked before a run so that what it
+// wrote shows afterwards.
+std::vector<std::u16string> RunFiles(const Cafe& cafe,
+                                     const std::optional<std::u16string>& root) {
+  std::vector<std::u16string> files = {cafe.executable_folder +
+                                       u"\\Quorvel.log"};
+  if (root) {
+    files.push_back(*root + u"\\config\\libraryfolders.vdf");
+    files.push_back(*root + u"\\steamapps\\libraryfolders.vdf");
+  }
+  return files;
+}
 
 void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
                   const std::vector<Area>& areas,
                   const std::optional<std::u16string>& list,
                   std::optional<bool> scan_stops, const Written& before,
-                  const Written& after, const RunRecord* earlier,
-                  RunRecord* record) {
-  bool log_written = after.log && after.log != before.log;
-  bool library_written = CountsAsRewritten(
-      before.library, after.library, earlier ? earlier->library : std::nullopt);
+                  const Written& after, RunRecord* record) {
+  std::vector<std::u16string> files = RunFiles(cafe, root);
+  bool log_written = WrittenSinceMark(files[0]) && after.log;
+  bool library_written = root && WrittenSinceMark(files[1]) && after.library;
   bool copy_written =
-      CountsAsRewritten(before.library_copy, after.library_copy,
-                        earlier ? earlier->library_copy : std::nullopt);
+      root && WrittenSinceMark(files[2]) && after.library_copy;
   std::vector<std::u16string> lines;
   if (log_written)
     lines = CheckRunLog(*after.log, cafe.time);
@@ -148,7 +155,6 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
     CheckRunEnd(findings, scan_stops, record->exit_code);
   }
   if (library_written) {
-    record->library = after.library;
     LibraryShape shape = CheckLibraryFile(*after.library);
     CheckDraws(cafe, shape);
     for (LibraryEntry entry : shape.entries) {
@@ -159,7 +165,6 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
       CheckListedEntries(shape, findings.listed);
   }
   if (copy_written) {
-    record->library_copy = after.library_copy;
     Check(after.library_copy == after.library,
           "the library file's copy equals the library file");
   }
@@ -222,8 +227,7 @@ void ShowDifference(const std::vector<std::string>& before,
   }
 }
 
-// `earlier` is what the run before on the same café left, if any.
-RunRecord CheckOneRun(const Cafe& cafe, const RunRecord* earlier) {
+RunRecord CheckOneRun(const Cafe& cafe) {
   std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
   std::vector<Area> areas = AllowedAreas(cafe, root);
   std::optional<std::u16string> list = KnownGameIdList(cafe);
@@ -233,6 +237,8 @@ RunRecord CheckOneRun(const Cafe& cafe, const RunRecord* earlier) {
   size_t started_before = fake::StartedProcesses().size();
 
   Show(cafe, "before", -1, areas);
+  for (const std::u16string& file : RunFiles(cafe, root))
+    MarkUnwritten(file);
   RunRecord record;
   record.exit_code = RunQuorvel();
   Show(cafe, "after", record.exit_code, areas);
@@ -252,7 +258,7 @@ RunRecord CheckOneRun(const Cafe& cafe, const RunRecord* earlier) {
   std::string change = ChangeOutside(before, after, areas);
   Check(change.empty(), change.c_str());
   CheckWritten(cafe, root, areas, list, scan_stops, written_before,
-               ReadWritten(cafe, root), earlier, &record);
+               ReadWritten(cafe, root), &record);
   if (record.exit_code == kExitSuccess)
     Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
           "the fixed Steam path exists after a run that ends with 0");
@@ -284,14 +290,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   Cafe cafe;
   BuildCafe(&in, &cafe);
-  RunRecord first = CheckOneRun(cafe, nullptr);
+  RunRecord first = CheckOneRun(cafe);
   if (!cafe.run_twice)
     return 0;
   if (cafe.allow_links_on_second_run) {
     fake::DenyLinkCreation(false);
     fake::LinksCreateNothing(false);
   }
-  RunRecord second = CheckOneRun(cafe, &first);
+  RunRecord second = CheckOneRun(cafe);
   if (cafe.plain)
     CheckSameAgain(first, second);
   return 0;

@@ -8,6 +8,7 @@
 #include "base/path_buffer.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_areas.h"
+#include "platform/platform.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -24,6 +25,15 @@ bool NamedInMappings(const std::vector<Mapping>& mappings,
       return true;
   }
   return false;
+}
+
+// A read-only link cannot be removed, and the reset never changes a
+// link's attributes: it stays.
+bool IsReadOnlyLink(const std::u16string& path) {
+  std::optional<NodeKind> kind = fake::KindOf(path);
+  std::optional<uint32_t> attributes = fake::AttributesOf(path);
+  return (kind == NodeKind::kDirectoryLink || kind == NodeKind::kFileLink) &&
+         attributes && (*attributes & platform::kAttributeReadOnly);
 }
 
 // Below steamapps, real folders included, nothing named like a manifest
@@ -48,7 +58,7 @@ void CheckNoOldManifests(const std::u16string& folder, bool top,
                   NamedInMappings(mappings, name, &Mapping::manifest);
     bool linked = in_common && kind == NodeKind::kDirectoryLink &&
                   NamedInMappings(mappings, name, &Mapping::directory);
-    Check(copied || linked,
+    Check(copied || linked || IsReadOnlyLink(path),
           "the reset removed every manifest the run did not copy");
   }
 }
@@ -108,6 +118,7 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
   for (const std::u16string& name : fake::ListNames(common)) {
     std::u16string path = common + u"\\" + name;
     if (path.size() > kMaxPathLength || !IsPlainName(name) ||
+        IsReadOnlyLink(path) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
         (fixed_path_here && fake::SameFolded(name, u"8007")))
       continue;

@@ -5,6 +5,8 @@
 
 #include "base/format.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/platform.h"
+#include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
 namespace fuzzing {
@@ -119,12 +121,20 @@ void CheckLibraryEntries(const LibraryShape& shape) {
 
 }  // namespace
 
-bool CountsAsRewritten(const std::optional<std::string>& before,
-                       const std::optional<std::string>& after,
-                       const std::optional<std::string>& earlier_run_wrote) {
-  if (!after)
-    return false;
-  return after != before || after == earlier_run_wrote;
+void MarkUnwritten(std::u16string_view path) {
+  std::u16string text(path);
+  std::optional<uint32_t> attributes = fake::AttributesOf(text);
+  if (fake::KindOf(text) != fake::NodeKind::kFile || !attributes)
+    return;
+  platform::SetAttributes(text.c_str(),
+                          *attributes & ~(platform::kAttributeArchive |
+                                          platform::kAttributeNormal));
+}
+
+bool WrittenSinceMark(std::u16string_view path) {
+  std::optional<uint32_t> attributes = fake::AttributesOf(path);
+  return fake::KindOf(path) == fake::NodeKind::kFile && attributes &&
+         (*attributes & platform::kAttributeArchive);
 }
 
 LibraryShape CheckLibraryFile(const std::string& bytes) {

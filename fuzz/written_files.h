@@ -1,8 +1,8 @@
 // The form of the two text files a run writes.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -22,12 +22,14 @@ struct LibraryShape {
   std::vector<LibraryEntry> entries;  // the blocks at depth 1
 };
 
-// Whether the file after a run is one the run wrote: its bytes changed,
-// or they are what the run before on the same café wrote there, since
-// equal draws write the same library file again.
-bool CountsAsRewritten(const std::optional<std::string>& before,
-                       const std::optional<std::string>& after,
-                       const std::optional<std::string>& earlier_run_wrote);
+// Clears the archive bit of the file at `path`, its other bits kept.
+// Windows sets the bit again whenever a file is written, so a file that
+// a run writes with the very bytes it had (equal draws give the same
+// library file) still shows that it was written.
+void MarkUnwritten(std::u16string_view path);
+
+// True when a file is at `path` that was written since MarkUnwritten.
+bool WrittenSinceMark(std::u16string_view path);
 
 // Traps unless `bytes` is a well-formed library file; returns its entries.
 LibraryShape CheckLibraryFile(const std::string& bytes);

@@ -1,33 +1,65 @@
 #include "fuzz/written_files.h"
 
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
+
 namespace {
 
-TEST(WrittenFilesTest, AFileCountsAsRewrittenWhenItChangedOrRepeatsTheRunBefore) {
-  const std::string mine = "\xEF\xBB\xBF\"libraryfolders\"\r\n";
-  const std::string junk = "left by someone";
-  struct Case {
-    std::optional<std::string> before, after, earlier;
-    bool rewritten;
-  } cases[] = {
-      {std::nullopt, mine, std::nullopt, true},   // created
-      {junk, mine, std::nullopt, true},           // replaced
-      {junk, junk, std::nullopt, false},          // left alone
-      {std::nullopt, std::nullopt, std::nullopt, false},
-      {junk, std::nullopt, std::nullopt, false},  // gone: not written
-      // Equal draws in two runs give the same text: the second run wrote
-      // it all the same.
-      {mine, mine, mine, true},
-      {junk, junk, mine, false},
+// What a run does to a file, and whether it must show as written.
+struct Case {
+  const char16_t* path;
+  void (*run)(const char16_t* path);
+  bool written;
+};
+
+void Nothing(const char16_t*) {}
+
+// Writes the bytes the file already holds, as equal draws do.
+void WriteSameBytes(const char16_t* path) {
+  std::string bytes = fake::ReadFile(path).value_or("");
+  platform::File* file = platform::CreateFileForWriting(path);
+  ASSERT_NE(file, nullptr);
+  platform::WriteToFile(file, bytes.data(), bytes.size());
+  platform::CloseFile(file);
+}
+
+void CopyOver(const char16_t* path) {
+  platform::CopyFileTo(u"D:\\source.vdf", path, false);
+}
+
+TEST(WrittenFilesTest, AFileWrittenWithTheBytesItHadStillShowsAsWritten) {
+  const Case cases[] = {
+      {u"D:\\same.vdf", WriteSameBytes, true},
+      {u"D:\\same.vdf", Nothing, false},
+      {u"D:\\missing.vdf", CopyOver, true},
+      {u"D:\\copied.vdf", CopyOver, true},
+      {u"D:\\locked.vdf", CopyOver, false},  // read-only: the copy fails
+      {u"D:\\locked.vdf", Nothing, false},
+      {u"D:\\folder.vdf", Nothing, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(fuzzing::CountsAsRewritten(c.before, c.after, c.earlier),
-              c.rewritten)
-        << c.before.value_or("-") << " / " << c.after.value_or("-");
+  for (const Case& c : cases) {
+    fake::ResetCafe();
+    fake::AddDrive(u'D');
+    fake::AddFile(u"D:\\source.vdf", "same");
+    fake::AddFile(u"D:\\same.vdf", "same");
+    fake::AddFile(u"D:\\copied.vdf", "same");
+    fake::AddFile(u"D:\\locked.vdf", "same",
+                  platform::kAttributeReadOnly | platform::kAttributeHidden);
+    fake::AddDirectory(u"D:\\folder.vdf");
+    fuzzing::MarkUnwritten(c.path);
+    c.run(c.path);
+    EXPECT_EQ(fuzzing::WrittenSinceMark(c.path), c.written)
+        << fake::Utf8(c.path);
+    // The mark keeps the bits that decide whether a run may write.
+    EXPECT_EQ(fake::AttributesOf(u"D:\\locked.vdf"),
+              platform::kAttributeReadOnly | platform::kAttributeHidden);
+  }
 }
 
 }  // namespace
