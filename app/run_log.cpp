@@ -3,6 +3,8 @@
 #include <vector>
 
 void OpenRunLog(RunContext* ctx) {
+  if (ctx->log_path.empty())
+    return;
   OpenTextFile(ctx->log_path.c_str(), TextEncoding::kUtf16Le, &ctx->run_log);
 }
 

@@ -23,7 +23,7 @@ constexpr uint32_t kAttributeReparsePoint = 0x400;
 
 // Window states for a started process.
 constexpr uint16_t kShowHidden = 0;  // SW_HIDE
-constexpr uint16_t kShowNormal = 5;  // SW_SHOW
+constexpr uint16_t kShowWindow = 5;  // SW_SHOW: shown and activated as it is
 
 // Drive errors (a drive without media) fail silently instead of asking
 // the user; the mode the process was started with is kept.
@@ -85,7 +85,8 @@ void FindClose(Listing* listing);
 struct File;
 
 // Creates or truncates a file for writing, not shared with any other
-// opener. Fails on a folder and on a read-only, hidden or system file.
+// opener. Fails on a folder, on a read-only, hidden or system file, and
+// on a link: nothing is written through it.
 File* CreateFileForWriting(const char16_t* path);
 
 bool WriteToFile(File* file, const void* data, size_t size);
@@ -93,7 +94,7 @@ bool WriteToFile(File* file, const void* data, size_t size);
 void CloseFile(File* file);
 
 // CopyFileW. Fails when `to` exists and `fail_if_exists` is set, and when
-// `to` is a read-only, hidden or system file.
+// `to` is a read-only, hidden or system file or a link.
 bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists);
 
 // CreateDirectoryW with default security.

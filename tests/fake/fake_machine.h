@@ -158,4 +158,7 @@ uint64_t DriveErrorDialogs();
 // True while a file opened for writing is still open (not closed).
 bool AnyFileOpen();
 
+// True while a directory listing is still open (not closed).
+bool AnyListingOpen();
+
 }  // namespace fake
