@@ -227,6 +227,11 @@ std::optional<uint32_t> AttributesOf(std::u16string_view path) {
   return ReportedAttributes(**node);
 }
 
+std::u16string ShortNameOf(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, false);
+  return node ? (*node)->short_name : std::u16string();
+}
+
 std::u16string LinkTarget(std::u16string_view path) {
   std::optional<Node*> node = NodeAt(path, false);
   if (!node || !IsLink(**node))

@@ -57,8 +57,9 @@ bool AddFile(std::u16string_view path, std::string_view bytes,
 
 // Creates a directory link at `path` to `target`, which need not exist:
 // an absolute path, or one relative to the link's folder ("..\\x") or to
-// its drive's root ("\\x"), resolved whenever the link is followed.
-// Missing parents are created.
+// its drive's root ("\\x"), resolved whenever the link is followed; a
+// relative one is read as the file system reads it, every name as it
+// is. Missing parents are created.
 bool AddDirectoryLink(std::u16string_view path, std::u16string_view target);
 
 // The same for a file symbolic link.
@@ -76,6 +77,9 @@ std::optional<NodeKind> KindOf(std::u16string_view path);
 std::optional<std::string> ReadFile(std::u16string_view path);
 
 std::optional<uint32_t> AttributesOf(std::u16string_view path);
+
+// The 8.3 short name of the entry at `path`, or empty when it has none.
+std::u16string ShortNameOf(std::u16string_view path);
 
 // Target of the link at `path`, or empty.
 std::u16string LinkTarget(std::u16string_view path);

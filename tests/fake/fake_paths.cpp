@@ -89,6 +89,24 @@ bool ParseLiteral(std::u16string_view text, ParsedPath* out) {
   return true;
 }
 
+// The names of a Win32 path from `start` on, appended to `out`.
+bool AddWin32Components(std::u16string_view text, size_t start,
+                        ParsedPath* out) {
+  out->trailing_separator = false;
+  while (start <= text.size()) {
+    size_t end = start;
+    while (end < text.size() && !IsSeparator(text[end]))
+      ++end;
+    if (!AddComponent(text.substr(start, end - start), end == text.size(),
+                      out))
+      return false;
+    start = end + 1;
+  }
+  if (!out->parts.empty() && IsSeparator(text.back()))
+    out->trailing_separator = true;
+  return true;
+}
+
 }  // namespace
 
 bool IsLiteralPath(std::u16string_view text) {
@@ -107,24 +125,31 @@ bool IsDeviceName(std::u16string_view name) {
     base.pop_back();
   if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL")
     return true;
-  return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) &&
-         base[3] >= u'1' && base[3] <= u'9';
+  if (base.size() != 4 || !(base.starts_with(u"COM") || base.starts_with(u"LPT")))
+    return false;
+  // Windows counts the superscripts 1, 2 and 3 as digits here too.
+  char16_t digit = base[3];
+  return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' ||
+         digit == u'\u00B2' || digit == u'\u00B3';
 }
 
-bool AddWin32Components(std::u16string_view text, size_t start,
-                        ParsedPath* out) {
-  out->trailing_separator = false;
+bool AddRelativeComponents(std::u16string_view text, ParsedPath* out) {
+  size_t start = 0;
   while (start <= text.size()) {
-    size_t end = start;
-    while (end < text.size() && !IsSeparator(text[end]))
-      ++end;
-    if (!AddComponent(text.substr(start, end - start), end == text.size(),
-                      out))
-      return false;
+    size_t end = text.find(u'\\', start);
+    if (end == std::u16string_view::npos)
+      end = text.size();
+    std::u16string_view piece = text.substr(start, end - start);
+    if (piece == u"..") {
+      if (!out->parts.empty())
+        out->parts.pop_back();
+    } else if (piece != u"." && !(piece.empty() && end == text.size())) {
+      if (!IsValidName(piece))
+        return false;
+      out->parts.emplace_back(piece);
+    }
     start = end + 1;
   }
-  if (!out->parts.empty() && IsSeparator(text.back()))
-    out->trailing_separator = true;
   return true;
 }
 
@@ -140,17 +165,6 @@ bool ParseStoredPath(std::u16string_view text, ParsedPath* out) {
   if (IsLiteralPath(text))
     text.remove_prefix(kLiteralPrefix.size());
   return ParseLiteral(text, out);
-}
-
-std::u16string_view TextOf(const char16_t* text) {
-  return text ? std::u16string_view(text) : std::u16string_view();
-}
-
-std::u16string Fold(std::u16string_view text) {
-  std::u16string folded(text);
-  for (char16_t& c : folded)
-    c = FoldCase(c);
-  return folded;
 }
 
 std::u16string PathKey(const ParsedPath& path) {

@@ -162,8 +162,10 @@ bool ParsePath(std::u16string_view text, ParsedPath* out);
 // as they are stored, for the machine's own readers.
 bool ParseStoredPath(std::u16string_view text, ParsedPath* out);
 
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9, alone or before an extension, in
-// any case: as the last name of a Win32 path these name a device.
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 (and COM or LPT with a superscript
+// 1, 2 or 3), alone or before an extension, in any case, blanks before
+// the extension ignored: as the last name of a Win32 path these name a
+// device.
 bool IsDeviceName(std::u16string_view name);
 
 // `name` as the last component of a Win32 path names it: trailing dots
@@ -172,10 +174,10 @@ std::u16string_view TrimLastComponent(std::u16string_view name);
 
 bool IsLiteralPath(std::u16string_view text);
 
-// Appends the names of a Win32 path from `start` on to `out`, by the rules
-// of ParsePath.
-bool AddWin32Components(std::u16string_view text, size_t start,
-                        ParsedPath* out);
+// Appends the names of a relative link target to `out` as the file
+// system resolves it: backslashes only, "." dropped, ".." taken back,
+// every other name as it is (no trimming).
+bool AddRelativeComponents(std::u16string_view text, ParsedPath* out);
 
 // The text of a C string, empty for nullptr.
 std::u16string_view TextOf(const char16_t* text);
@@ -194,8 +196,9 @@ struct Location {
   Node* node = nullptr;
 };
 
-// Where a link's target text leads: an absolute path, or one relative to
-// the link's `folder` ("..\x", "x\y") or to the root of its drive ("\x").
+// Where a link's target text leads: an absolute path (Win32 rules, or
+// literal after "\\?\"), or one relative to the link's `folder` ("..\x",
+// "x\y") or to the root of its drive ("\x"), taken literally.
 bool ResolveTarget(std::u16string_view target, const Node& folder,
                    ParsedPath* out);
 

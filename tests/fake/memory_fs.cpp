@@ -1,4 +1,5 @@
 // The node tree of the in-memory machine and how a path walks it.
+#include "base/text_compare.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -37,6 +38,17 @@ void Node::Drop(const Node* child) {
   children.erase(Fold(child->name));
 }
 
+std::u16string_view TextOf(const char16_t* text) {
+  return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+std::u16string Fold(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& c : folded)
+    c = FoldCase(c);
+  return folded;
+}
+
 bool IsLink(const Node& node) {
   return node.kind == NodeKind::kDirectoryLink ||
          node.kind == NodeKind::kFileLink;
@@ -70,12 +82,11 @@ bool ResolveTarget(std::u16string_view target, const Node& folder,
       target.starts_with(u"\\\\"))
     return false;
   *out = PathOf(folder);
-  size_t start = 0;
-  if (target[0] == u'\\' || target[0] == u'/') {
+  if (target[0] == u'\\') {
     out->parts.clear();
-    start = 1;
+    target.remove_prefix(1);
   }
-  return AddWin32Components(target, start, out);
+  return AddRelativeComponents(target, out);
 }
 
 // Where the link's target text leads, the target itself followed too.
