@@ -77,7 +77,10 @@ FIELDS = {'drive': 2, 'dir': 2, 'file': 3, 'utf16': 3, 'attrib': 3,
 
 
 def check_path(scenario, path):
-    """Only what the harness clears for every case may be used."""
+    """Only what the harness clears for every case may be used. A path
+    after \\\\?\\ is literal, as every path laid out on the disk is."""
+    if path.startswith('\\\\?\\'):
+        path = path[4:]
     if not re.fullmatch(r'[CDEF]:\\[^\\]+(\\[^\\]+)*', path):
         raise ValueError('not an absolute path: ' + path)
     folded = path.upper()
