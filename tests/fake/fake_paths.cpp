@@ -9,7 +9,6 @@
 // names the device and no entry. A "\\?\" path is taken literally:
 // backslashes only, no "." or "..", no trimming, no devices, up to
 // 32767 units.
-#include "base/text_compare.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -39,7 +38,7 @@ bool ParseDrive(std::u16string_view text, bool literal, char16_t* drive) {
   if (text.size() < 3 || text[1] != u':' ||
       !(literal ? text[2] == u'\\' : IsSeparator(text[2])))
     return false;
-  char16_t letter = FoldCase(text[0]);
+  char16_t letter = FoldUnit(text[0]);
   if (letter < u'A' || letter > u'Z')
     return false;
   *drive = letter;
@@ -64,7 +63,8 @@ bool AddComponent(std::u16string_view piece, bool last, ParsedPath* out) {
     out->trailing_separator = last && !out->parts.empty();
     return true;
   }
-  if (!IsValidName(piece) || (last && IsDeviceName(piece)))
+  // "..." loses a dot but is not taken back: no entry can be named "..".
+  if (piece == u".." || !IsValidName(piece) || (last && IsDeviceName(piece)))
     return false;
   out->parts.emplace_back(piece);
   return true;

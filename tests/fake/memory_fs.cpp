@@ -1,5 +1,4 @@
 // The node tree of the in-memory machine and how a path walks it.
-#include "base/text_compare.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -40,13 +39,6 @@ void Node::Drop(const Node* child) {
 
 std::u16string_view TextOf(const char16_t* text) {
   return text ? std::u16string_view(text) : std::u16string_view();
-}
-
-std::u16string Fold(std::u16string_view text) {
-  std::u16string folded(text);
-  for (char16_t& c : folded)
-    c = FoldCase(c);
-  return folded;
 }
 
 bool IsLink(const Node& node) {

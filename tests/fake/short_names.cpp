@@ -4,7 +4,6 @@
 // four hex digits of a hash and "~N". Only their shape and their
 // uniqueness in the folder matter: listings match wildcards against them
 // and paths may name an entry by them.
-#include "base/text_compare.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -45,7 +44,7 @@ std::u16string ShortUnits(std::u16string_view text, size_t limit) {
       break;
     if (c == u' ' || c == u'.')
       continue;
-    out.push_back(IsShortNameUnit(c) ? FoldCase(c) : u'_');
+    out.push_back(IsShortNameUnit(c) ? FoldUnit(c) : u'_');
   }
   return out;
 }
