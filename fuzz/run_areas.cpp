@@ -15,7 +15,9 @@ using fake::NodeKind;
 namespace {
 
 // "X:" and the names of an absolute path, normalised as Win32 does it:
-// "/" separates too, empty names and "." go, ".." takes one back.
+// "/" separates too, empty names and "." go, ".." takes one back, a name
+// before a separator loses one trailing dot and the last name every
+// trailing dot and blank.
 std::vector<std::u16string> SplitPath(std::u16string_view path) {
   std::vector<std::u16string> parts;
   size_t start = 0;
@@ -24,10 +26,18 @@ std::vector<std::u16string> SplitPath(std::u16string_view path) {
     if (end == std::u16string_view::npos)
       end = path.size();
     std::u16string_view name = path.substr(start, end - start);
-    if (name == u".." && parts.size() > 1)
+    if (name == u".." && parts.size() > 1) {
       parts.pop_back();
-    else if (!name.empty() && name != u"." && name != u"..")
-      parts.emplace_back(name);
+    } else if (name != u"." && name != u"..") {
+      if (end == path.size()) {
+        while (!name.empty() && (name.back() == u'.' || name.back() == u' '))
+          name.remove_suffix(1);
+      } else if (!name.empty() && name.back() == u'.') {
+        name.remove_suffix(1);
+      }
+      if (!name.empty())
+        parts.emplace_back(name);
+    }
     start = end + 1;
   }
   return parts;
@@ -84,10 +94,10 @@ void CollectFiles(const std::u16string& folder, Snapshot* out) {
 // target, as the file system walks it.
 std::u16string Resolve(std::u16string path,
                        std::vector<std::u16string>* links) {
+  std::vector<std::u16string> parts = SplitPath(path);
+  if (parts.empty())
+    return path;
   for (int depth = 0; depth < 64; ++depth) {
-    std::vector<std::u16string> parts = SplitPath(path);
-    if (parts.empty())
-      return path;
     std::u16string prefix = parts[0];
     size_t link_at = 0;
     for (size_t i = 1; i < parts.size() && link_at == 0; ++i) {
@@ -96,23 +106,24 @@ std::u16string Resolve(std::u16string path,
         link_at = i;
     }
     if (link_at == 0)
-      return JoinPath(parts);
+      break;
     if (links)
       links->push_back(prefix);
-    std::u16string rest;
-    for (size_t i = link_at + 1; i < parts.size(); ++i)
-      rest += u"\\" + parts[i];
-    std::u16string target = fake::LinkTarget(prefix);
-    while (!target.empty() && target.back() == u'\\')
-      target.pop_back();
-    path = target + rest;
+    // The target is a whole path of its own; the names after the link
+    // are normalised already and must not be trimmed again.
+    std::vector<std::u16string> resolved = SplitPath(fake::LinkTarget(prefix));
+    if (resolved.empty())
+      break;
+    resolved.insert(resolved.end(), parts.begin() + link_at + 1, parts.end());
+    parts = std::move(resolved);
   }
-  return path;
+  return JoinPath(parts);
 }
 
 std::u16string ResolveFile(const std::u16string& folder,
                            std::u16string_view name) {
-  std::u16string path = Resolve(folder);
+  // The folder is a name before a separator here, not the last one.
+  std::u16string path = Resolve(folder + u"\\");
   if (path.back() != u'\\')
     path += u'\\';
   return path + std::u16string(name);

@@ -185,6 +185,7 @@ TEST_F(FakeMachineTest, TrailingDotsAndSpacesGoExceptInLiteralPaths) {
       {u"D:\\s\\Dots...\\three.txt", false},
       {u"D:\\s\\plain.txt.\\..\\lib\\plain.txt", true},
       {u"\\\\?\\D:\\s\\.\\lib", false},  // no "." or ".." either
+      {u"D:\\s\\...\\lib", false},
       {u"\\\\?\\D:/s/lib", false},
   };
   for (const Case& c : cases)
@@ -195,6 +196,7 @@ TEST_F(FakeMachineTest, TrailingDotsAndSpacesGoExceptInLiteralPaths) {
   platform::CloseFile(platform::CreateFileForWriting(u"D:\\s\\f.txt. "));
   EXPECT_TRUE(platform::MakeDirectoryLink(u"D:\\s\\l ", u"D:\\s\\lib."));
   EXPECT_TRUE(fake::AddFile(u"D:\\s\\G3\\h.txt.", "h"));
+  EXPECT_FALSE(fake::AddFile(u"D:\\s\\...\\x.txt", "no folder is named .."));
   std::vector<std::u16string> stored = {
       u"Dots..",  u"Dots...", u"f.txt", u"G3",   u"G3 ",
       u"l",       u"lib",     u"lib.",  u"new",  u"new."};
