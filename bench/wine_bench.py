@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Times Quorvel.exe under Wine over generated cafés, and counts the
-platform operations of the same café shape on the in-memory machine.
+"""Times Quorvel.exe under Wine against the floor program (bench/floor.cpp,
+the same job with only the Windows calls it needs) over generated cafés,
+and counts the platform operations of the same café shape on the
+in-memory machine.
 
-    python3 bench/wine_bench.py [--counts 100,1000,5000] [--runs 5]
+    python3 bench/wine_bench.py [--counts 300,3000] [--runs 5]
 
 Each café has the Steam root on D: and N game folders spread over D:, E:
 and F:; every other game carries the one listed app ID, the rest have IDs
-of their own and are mapped. Every timed run rebuilds the library and
-starts nothing (one argument); one untimed run before them fills the
-Steam root, so each timed run also removes what the previous one made.
-An empty café gives the fixed cost of a run. Not a test: the figures are
-for reading.
+of their own and are mapped. Both programs run with one argument (rebuild
+only, start nothing) in the same café under the same Wine server, taking
+turns, so that each run also removes what the previous one made; one run
+of each before the timed ones fills the Steam root and warms the caches.
+Not a test: the figures are for reading.
 """
 
 import argparse
