@@ -4,8 +4,5 @@
 #include "app/run.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  // A drive without media must fail existence tests silently, never with
-  // a system dialog.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   return RunQuorvel();
 }

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/run_log.h"
+#include "platform/platform.h"
 #include "app/settings.h"
 #include "launch/fixed_path.h"
 #include "launch/launch_steam.h"
@@ -18,16 +19,21 @@ constexpr char16_t kSettingsFileName[] = u"steam_config.ini";
 // How the phases before the launch ended.
 enum class RunEnd { kLaunch, kExitSuccess, kExitFailure };
 
-// The log and the settings live next to the executable.
+// The log and the settings live next to the executable. A name that
+// does not fit after the folder leaves its path empty: that file then
+// cannot be opened, and the run goes on without it.
 bool FormRunPaths(RunContext* ctx) {
   PathBuffer folder;
   if (!platform::GetExecutablePath(&folder))
     return false;
   folder.RemoveLastComponent();
   ctx->log_path = folder;
+  if (!ctx->log_path.Join(kLogFileName))
+    ctx->log_path.Clear();
   ctx->settings_path = folder;
-  return ctx->log_path.Join(kLogFileName) &&
-         ctx->settings_path.Join(kSettingsFileName);
+  if (!ctx->settings_path.Join(kSettingsFileName))
+    ctx->settings_path.Clear();
+  return true;
 }
 
 // The phases up to the fixed Steam path, stopping at the first that ends
@@ -70,9 +76,13 @@ void ReleaseRun(RunContext* ctx) {
 }  // namespace
 
 int RunQuorvel() {
+  // A drive without media must fail existence tests silently, never with
+  // a system dialog; the started programs get the mode we were given.
+  platform::SilenceDriveErrors();
   RunContext ctx;
   RunEnd end = RunPhases(&ctx);
   ReleaseRun(&ctx);
+  platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;
   if (end == RunEnd::kLaunch)

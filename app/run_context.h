@@ -25,6 +25,14 @@ struct RunContext {
 
   PathBuffer steam_root;
 
+  // Which of the Steam root's folders the run may change, as the reset
+  // found them: each must be a real folder, not a link into someone
+  // else's. A manifest the reset could not delete makes the mapping look
+  // before it copies.
+  bool steamapps_is_own = false;
+  bool common_is_own = false;
+  bool manifest_left = false;
+
   TextFile library_file;
   PathBuffer library_file_path;
 

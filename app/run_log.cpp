@@ -10,6 +10,8 @@ constexpr size_t kMaxMessageArguments = 3;
 }  // namespace
 
 void OpenRunLog(RunContext* ctx) {
+  if (ctx->log_path.empty())
+    return;
   OpenTextFile(ctx->log_path.c_str(), TextEncoding::kUtf16Le, &ctx->run_log);
 }
 

@@ -13,6 +13,11 @@ static void CreateDefaultSettings(const PathBuffer& path) {
 }
 
 void LoadSettings(RunContext* ctx) {
+  // No path (the name did not fit): no file to create or read, and the
+  // profile reader must not go looking for one elsewhere.
+  ctx->game_id_list[0] = 0;
+  if (ctx->settings_path.empty())
+    return;
   if (!platform::PathExists(ctx->settings_path.c_str()))
     CreateDefaultSettings(ctx->settings_path);
   platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",

@@ -46,3 +46,29 @@ bool StartsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && StartsWithIgnoreCase(a, b);
 }
+
+bool MatchesNamePattern(std::u16string_view name, std::u16string_view pattern) {
+  if (pattern == u"*.*")
+    return true;
+  // Greedy match with one backtrack point: the last "*" seen.
+  size_t n = 0, p = 0;
+  size_t star = std::u16string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == u'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::u16string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*')
+    ++p;
+  return p == pattern.size();
+}

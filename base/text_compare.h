@@ -14,3 +14,8 @@ bool StartsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix);
 
 // Whole-name equality without regard to case.
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
+
+// The wildcard rule of a directory search applied to a long name alone:
+// "*" stands for any run of units, "?" for one unit, other units match
+// without regard to case; "*.*" matches every name, with a dot or not.
+bool MatchesNamePattern(std::u16string_view name, std::u16string_view pattern);

@@ -21,20 +21,19 @@ file(WRITE ${QUORVEL_COVERAGE_IGNORE}
 set(QUORVEL_TRACED -fsanitize=fuzzer-no-link
     -fsanitize-coverage-ignorelist=${QUORVEL_COVERAGE_IGNORE})
 
-add_library(quorvel_core STATIC ${QUORVEL_CORE_SOURCES})
-target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
+include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
 target_compile_options(quorvel_core PRIVATE ${QUORVEL_TRACED})
 
-file(GLOB QUORVEL_FAKE_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
-add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
-target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quorvel_fake PUBLIC quorvel_core)
-
-set(QUORVEL_RUN_FUZZER_SOURCES run_fuzzer random_names random_cafe run_areas
-    written_files log_checks steam_root_checks)
-list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/fuzz/)
-list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES APPEND .cpp)
+set(QUORVEL_RUN_FUZZER_SOURCES
+  fuzz/log_checks.cpp
+  fuzz/random_cafe.cpp
+  fuzz/random_names.cpp
+  fuzz/run_areas.cpp
+  fuzz/run_fuzzer.cpp
+  fuzz/steam_root_checks.cpp
+  fuzz/written_files.cpp
+)
+list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(helpers_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/helpers_fuzzer.cpp)
 add_executable(run_fuzzer ${QUORVEL_RUN_FUZZER_SOURCES})
 

@@ -7,19 +7,34 @@ if(QUORVEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-add_library(quorvel_core STATIC ${QUORVEL_CORE_SOURCES})
-target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
+include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
 
 find_package(GTest REQUIRED)
 
-file(GLOB QUORVEL_FAKE_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
-add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
-target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quorvel_fake PUBLIC quorvel_core)
-
-file(GLOB QUORVEL_TEST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+set(QUORVEL_TEST_SOURCES
+  tests/delete_matching_test.cpp
+  tests/directory_link_test.cpp
+  tests/directory_listing_test.cpp
+  tests/drive_roots_test.cpp
+  tests/encoding_test.cpp
+  tests/fake_machine_test.cpp
+  tests/fixed_path_test.cpp
+  tests/format_test.cpp
+  tests/game_id_test.cpp
+  tests/launch_steam_test.cpp
+  tests/library_file_test.cpp
+  tests/mapping_test.cpp
+  tests/path_buffer_test.cpp
+  tests/reset_test.cpp
+  tests/run_log_test.cpp
+  tests/run_test.cpp
+  tests/scan_test.cpp
+  tests/scenario_test.cpp
+  tests/settings_test.cpp
+  tests/steam_root_test.cpp
+  tests/text_compare_test.cpp
+)
+list(TRANSFORM QUORVEL_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})
 target_link_libraries(quorvel_tests PRIVATE quorvel_core quorvel_fake
                       GTest::gtest GTest::gtest_main)

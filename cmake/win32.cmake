@@ -1,7 +1,19 @@
-# Quorvel.exe: a 32-bit GUI-subsystem program for Vista and later, with
-# its runtime linked in, ASLR and DEP on, and its icon, version record
-# and manifest embedded.
+# Quorvel.exe: a 32-bit GUI-subsystem program for Vista and later that
+# imports only system DLLs (the C runtime is the system's msvcrt.dll, the
+# C++ runtime is linked in), with ASLR and DEP on, no debug data, and its
+# icon, version record and manifest embedded.
 enable_language(RC)
+
+# The version record and the manifest carry the project version.
+set(QUORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/resources/quorvel_version.h.in
+               ${QUORVEL_GENERATED_DIR}/quorvel_version.h @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/quorvel.manifest.in
+               ${QUORVEL_GENERATED_DIR}/quorvel.manifest @ONLY)
+# windres reports no dependencies of its own.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/quorvel.rc
+  PROPERTIES OBJECT_DEPENDS
+  "${QUORVEL_GENERATED_DIR}/quorvel_version.h;${QUORVEL_GENERATED_DIR}/quorvel.manifest;${CMAKE_SOURCE_DIR}/resources/quorvel.ico")
 
 add_executable(Quorvel WIN32
   ${CMAKE_SOURCE_DIR}/app/main.cpp
@@ -11,7 +23,8 @@ add_executable(Quorvel WIN32
 
 target_include_directories(Quorvel PRIVATE
   ${CMAKE_SOURCE_DIR}
-  ${CMAKE_SOURCE_DIR}/resources)
+  ${CMAKE_SOURCE_DIR}/resources
+  ${QUORVEL_GENERATED_DIR})
 
 target_compile_definitions(Quorvel PRIVATE
   _WIN32_WINNT=0x0600
@@ -24,11 +37,13 @@ target_compile_options(Quorvel PRIVATE
   $<$<COMPILE_LANGUAGE:C,CXX>:-municode>)
 
 # --dynamicbase alone leaves an i686 image without relocations, which the
-# loader cannot move; --enable-reloc-section keeps them.
+# loader cannot move; --enable-reloc-section keeps them. -s drops the
+# symbol table and the debug sections the static libraries bring along.
 target_link_options(Quorvel PRIVATE
   -municode
   -mwindows
   -static
+  -s
   LINKER:--dynamicbase,--nxcompat,--enable-reloc-section
   LINKER:--major-subsystem-version,6,--minor-subsystem-version,0
   LINKER:--major-os-version,6,--minor-os-version,0)
@@ -57,14 +72,16 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME executable_format
     COMMAND Python3::Interpreter
             ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py
-            $<TARGET_FILE:Quorvel>)
+            --version ${PROJECT_VERSION} $<TARGET_FILE:Quorvel>)
   # Damages copies of the image to show that each check can fail.
   add_test(NAME executable_format_catches_faults
     COMMAND Python3::Interpreter
             ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py --self-test
-            $<TARGET_FILE:Quorvel>)
+            --version ${PROJECT_VERSION} $<TARGET_FILE:Quorvel>)
 else()
   message(WARNING "python3 not found: the executable_format test is not registered")
+  add_test(NAME executable_format_needs_python3 COMMAND ${CMAKE_COMMAND} -E false)
+  set_tests_properties(executable_format_needs_python3 PROPERTIES DISABLED TRUE)
 endif()
 
-include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)

@@ -103,7 +103,7 @@ void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
   Check(client.command_line ==
                 u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles" &&
             client.application.empty() &&
-            client.show_window == platform::kShowNormal && !client.waited,
+            client.show_window == platform::kShowWindow && !client.waited,
         "the client is started shown through the fixed path");
 }
 

@@ -3,7 +3,6 @@
 #include "app/log_messages.h"
 #include "app/run_log.h"
 #include "platform/directory_link.h"
-#include "steam/steam_layout.h"
 
 bool EnsureFixedSteamPath(RunContext* ctx) {
   if (!platform::PathExists(kFixedSteamParent))

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/format.h"
-#include "steam/steam_layout.h"
 
 namespace {
 
@@ -43,6 +42,6 @@ void LaunchSteam(RunContext* ctx) {
     return;
   platform::StartupRecord startup{platform::kShowHidden};
   ImportRegistryPatch(ctx, startup);
-  startup.show_window = platform::kShowNormal;
+  startup.show_window = platform::kShowWindow;
   StartClient(startup);
 }

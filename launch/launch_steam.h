@@ -3,6 +3,13 @@
 
 #include "app/run_context.h"
 
+// Command lines of the two started programs.
+constexpr char16_t kRegistryToolName[] = u"reg.exe";
+constexpr char16_t kRegistryImportCommand[] =
+    u"reg.exe import %s\\gamepatch\\reg.cfg";
+constexpr char16_t kClientCommand[] =
+    u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles";
+
 // Does nothing when the process was started with any argument. Otherwise
 // imports gamepatch\reg.cfg with the system's registry tool, hidden, and
 // waits for it; then starts the client through the fixed path, shown,

@@ -2,6 +2,7 @@
 
 #include "base/format.h"
 #include "library/random_id.h"
+#include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
 bool EscapeBackslashes(std::u16string_view path, PathBuffer* out) {
@@ -24,9 +25,18 @@ static void WriteEntry(RunContext* ctx, int32_t number,
   WriteText(&ctx->library_file, FormatText(kLibraryEntry, args));
 }
 
+// A config folder that is a link leads into someone else's folder: the
+// library file is not written there.
+static bool InOwnConfigFolder(const PathBuffer& library_file_path) {
+  PathBuffer config = library_file_path;
+  config.RemoveLastComponent();
+  return platform::IsRealFolder(config.c_str());
+}
+
 void BeginLibraryFile(RunContext* ctx) {
   ctx->library_file_path = ctx->steam_root;
-  if (ctx->library_file_path.Append(kLibraryFileSuffix))
+  if (ctx->library_file_path.Append(kLibraryFileSuffix) &&
+      InOwnConfigFolder(ctx->library_file_path))
     OpenTextFile(ctx->library_file_path.c_str(), TextEncoding::kUtf8,
                  &ctx->library_file);
   uint64_t first_id = NextRandomId(ctx);
@@ -59,6 +69,6 @@ void FinishLibraryFile(RunContext* ctx) {
     return;
   SealLibraryFile(ctx);
   PathBuffer copy = ctx->steam_root;
-  if (copy.Append(kLibraryFileCopySuffix))
+  if (ctx->steamapps_is_own && copy.Append(kLibraryFileCopySuffix))
     platform::CopyFileTo(ctx->library_file_path.c_str(), copy.c_str(), false);
 }

@@ -4,6 +4,7 @@
 
 #include "app/run_log.h"
 #include "platform/directory_link.h"
+#include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
 namespace {
@@ -18,22 +19,18 @@ struct MappingPaths {
 
 // Only the first directory of steamapps\common is linked.
 bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
-  PathBuffer pattern;
-  if (!pattern.Assign(game_folder) || !pattern.Append(kCommonPrefix) ||
-      !pattern.Append(kEverythingPattern))
+  PathBuffer common;
+  if (!common.Assign(game_folder) || !common.Append(kCommonFolder))
     return false;
+  platform::DirectoryListing listing(common.view(), kEverythingPattern);
   platform::DirectoryEntry entry;
-  platform::Listing* listing = platform::FindFirst(pattern.c_str(), &entry);
-  if (!listing)
-    return false;
-  bool found = false;
-  do {
-    found = platform::IsSubfolderEntry(entry);
-    if (found)
+  while (listing.Next(&entry)) {
+    if (platform::IsSubfolderEntry(entry)) {
       *name = entry.name;
-  } while (!found && platform::FindNext(listing, &entry));
-  platform::FindClose(listing);
-  return found;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool FormMappingPaths(const PathBuffer& steam_root,
@@ -54,6 +51,19 @@ bool FormMappingPaths(const PathBuffer& steam_root,
          out->link_path.Append(game_directory);
 }
 
+// A copy that may not replace anything needs no look first, unless
+// something the reset could not delete, or an entry whose 8.3 name is
+// this manifest's, may stand there: CopyFileW would follow a dangling
+// link at the destination and create its target.
+bool MayCopyManifest(const RunContext& ctx, std::u16string_view manifest_name,
+                     const PathBuffer& destination) {
+  if (!ctx.steamapps_is_own)
+    return false;
+  bool may_be_taken =
+      ctx.manifest_left || manifest_name.find(u'~') != std::u16string_view::npos;
+  return !may_be_taken || !platform::PathExists(destination.c_str());
+}
+
 }  // namespace
 
 void MapGame(RunContext* ctx, std::u16string_view game_folder,
@@ -65,10 +75,13 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
   if (!FormMappingPaths(ctx->steam_root, game_folder, manifest_name,
                         game_directory, &paths))
     return;
-  platform::CopyFileTo(paths.source_manifest.c_str(),
-                       paths.destination_manifest.c_str(), true);
-  if (!platform::MakeCheckedDirectoryLink(paths.link_path.c_str(),
-                                          paths.link_target.c_str()))
+  if (MayCopyManifest(*ctx, manifest_name, paths.destination_manifest))
+    platform::CopyFileTo(paths.source_manifest.c_str(),
+                         paths.destination_manifest.c_str(), true);
+  bool linked = ctx->common_is_own &&
+                platform::MakeCheckedDirectoryLink(paths.link_path.c_str(),
+                                                   paths.link_target.c_str());
+  if (!linked)
     LogLine(ctx, kLogLinkFailed,
             {paths.link_path.view(), paths.link_target.view()});
   LogLine(ctx, kLogMapped,

@@ -7,6 +7,7 @@
 #include "library/library_file.h"
 #include "base/text_compare.h"
 #include "library/mapping.h"
+#include "platform/directory_listing.h"
 #include "steam/drive_roots.h"
 #include "steam/steam_layout.h"
 #include "steam/steam_root.h"
@@ -22,15 +23,15 @@ bool FormCandidatePath(std::u16string_view drive_root, std::u16string_view name,
          out->Append(kSteamAppsSearchName) && out->Append(u"\\");
 }
 
-// Name of the first match of the manifest pattern; false when there is
-// none or the folder cannot be searched. Further manifests are ignored.
-bool FindFirstManifest(const PathBuffer& pattern, std::u16string* name) {
+// Name of the first entry whose own name matches the manifest pattern;
+// false when there is none or the folder cannot be searched. Further
+// manifests are ignored.
+bool FindFirstManifest(const PathBuffer& candidate, std::u16string* name) {
+  platform::DirectoryListing listing(candidate.view(), kManifestPattern);
   platform::DirectoryEntry entry;
-  platform::Listing* listing = platform::FindFirst(pattern.c_str(), &entry);
-  if (!listing)
+  if (!listing.Next(&entry))
     return false;
   *name = entry.name;
-  platform::FindClose(listing);
   return true;
 }
 
@@ -39,6 +40,7 @@ void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
   PathBuffer candidate;
   if (!FormCandidatePath(drive_root, name, &candidate))
     return;
+  // The search pattern must fit as well.
   PathBuffer pattern = candidate;
   if (!pattern.Join(kManifestPattern))
     return;
@@ -50,7 +52,7 @@ void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
   game_folder.RemoveLastComponent();  // the empty name after "steamApps\"
   game_folder.RemoveLastComponent();  // "steamApps"
   std::u16string manifest;
-  if (!FindFirstManifest(pattern, &manifest)) {
+  if (!FindFirstManifest(candidate, &manifest)) {
     LogLine(ctx, kLogNotSteamGame, {game_folder.view()});
     return;
   }
@@ -70,18 +72,14 @@ bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
   if (!FormStoreFolder(drive_root, &store) ||
       !platform::PathExists(store.c_str()))
     return true;
-  PathBuffer pattern = store;
-  if (!pattern.Join(kEverythingPattern))
+  platform::DirectoryListing listing(store.view(), kEverythingPattern);
+  if (!listing.opened())
     return false;
   platform::DirectoryEntry entry;
-  platform::Listing* listing = platform::FindFirst(pattern.c_str(), &entry);
-  if (!listing)
-    return false;
-  do {
+  while (listing.Next(&entry)) {
     if (platform::IsSubfolderEntry(entry))
       VisitGameFolder(ctx, drive_root, entry.name);
-  } while (platform::FindNext(listing, &entry));
-  platform::FindClose(listing);
+  }
   return true;
 }
 

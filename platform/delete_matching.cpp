@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_compare.h"
+#include "platform/directory_listing.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -17,23 +19,22 @@ struct NamedEntry {
 constexpr uint32_t kClearableAttributes =
     kAttributeReadOnly | kAttributeHidden | kAttributeSystem;
 
-// The matching entries of `folder`, taken in full before anything is
-// deleted, so that deleting never disturbs an open listing.
-std::vector<NamedEntry> ListEntries(std::u16string_view folder,
-                                    std::u16string_view pattern) {
+bool IsLinkEntry(uint32_t attributes) {
+  return (attributes & kAttributeReparsePoint) != 0;
+}
+
+bool IsRealFolderEntry(uint32_t attributes) {
+  return (attributes & kAttributeDirectory) && !IsLinkEntry(attributes);
+}
+
+// The entries of `folder`, taken in full before anything is deleted, so
+// that deleting never disturbs an open listing.
+std::vector<NamedEntry> ListEntries(std::u16string_view folder) {
   std::vector<NamedEntry> out;
-  PathBuffer search;
-  if (!search.Assign(folder) || !search.Join(pattern))
-    return out;
+  DirectoryListing listing(folder, u"*.*");
   DirectoryEntry entry;
-  Listing* listing = FindFirst(search.c_str(), &entry);
-  if (!listing)
-    return out;
-  do {
-    if (!IsDotEntry(entry.name))
-      out.push_back(NamedEntry{entry.name, entry.attributes});
-  } while (FindNext(listing, &entry));
-  FindClose(listing);
+  while (listing.Next(&entry))
+    out.push_back(NamedEntry{entry.name, entry.attributes});
   return out;
 }
 
@@ -48,16 +49,25 @@ bool DeleteEntry(std::u16string_view path, uint32_t attributes) {
   PathBuffer target;
   if (!target.Assign(path))
     return false;
-  if (attributes & kClearableAttributes)
-    SetAttributes(target.c_str(), kAttributeNormal);
-  if (attributes & kAttributeReparsePoint) {
+  // A link's attributes are not touched: changing them can reach the
+  // target. One that refuses removal stays.
+  if (IsLinkEntry(attributes)) {
     if (attributes & kAttributeDirectory)
       return RemoveEmptyDirectory(target.c_str());
     return RemoveFile(target.c_str());
   }
-  if (!(attributes & kAttributeDirectory))
+  if (!(attributes & kAttributeDirectory)) {
+    if (attributes & kClearableAttributes)
+      SetAttributes(target.c_str(), kAttributeNormal);
     return RemoveFile(target.c_str());
-  for (const NamedEntry& child : ListEntries(path, u"*.*")) {
+  }
+  // The listing said "folder"; the path must say so too before the walk
+  // goes in, or it would go wherever the path leads.
+  if (!IsRealFolder(target.c_str()))
+    return false;
+  if (attributes & kClearableAttributes)
+    SetAttributes(target.c_str(), kAttributeNormal);
+  for (const NamedEntry& child : ListEntries(path)) {
     PathBuffer child_path;
     if (ChildPath(path, child.name, &child_path))
       DeleteEntry(child_path.view(), child.attributes);
@@ -65,19 +75,21 @@ bool DeleteEntry(std::u16string_view path, uint32_t attributes) {
   return RemoveEmptyDirectory(target.c_str());
 }
 
-void DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern) {
-  for (const NamedEntry& match : ListEntries(folder, name_pattern)) {
+bool DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern) {
+  PathBuffer here;
+  if (!here.Assign(folder) || !IsRealFolder(here.c_str()))
+    return true;
+  bool all_gone = true;
+  for (const NamedEntry& child : ListEntries(folder)) {
     PathBuffer path;
-    if (ChildPath(folder, match.name, &path))
-      DeleteEntry(path.view(), match.attributes);
+    if (!ChildPath(folder, child.name, &path))
+      continue;
+    if (MatchesNamePattern(child.name, name_pattern))
+      all_gone = DeleteEntry(path.view(), child.attributes) && all_gone;
+    else if (IsRealFolderEntry(child.attributes))
+      all_gone = DeleteMatching(path.view(), name_pattern) && all_gone;
   }
-  for (const NamedEntry& child : ListEntries(folder, u"*.*")) {
-    bool real_folder = (child.attributes & kAttributeDirectory) &&
-                       !(child.attributes & kAttributeReparsePoint);
-    PathBuffer path;
-    if (real_folder && ChildPath(folder, child.name, &path))
-      DeleteMatching(path.view(), name_pattern);
-  }
+  return all_gone;
 }
 
 }  // namespace platform

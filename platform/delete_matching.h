@@ -8,12 +8,15 @@
 
 namespace platform {
 
-// Deletes every entry of `folder` whose name matches `name_pattern`
+// Deletes every entry of `folder` whose long name matches `name_pattern`
 // ("*.*", "*.acf"), and every matching entry in its subfolders at any
-// depth; folders go with their content. Links are removed, never
-// followed, also while looking through subfolders. Read-only, hidden and
-// system entries go like any other. Whatever cannot be deleted stays.
-void DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern);
+// depth; folders go with their content. Nothing happens when `folder`
+// is itself a link. Links are removed, never followed, also while
+// looking through subfolders; a folder is entered only after its path
+// is confirmed to be that real folder. Read-only, hidden and system
+// entries go like any other; names a path cannot address stay, and so
+// does whatever cannot be deleted. False when a matching entry stayed.
+bool DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern);
 
 // Deletes one entry of the given attributes: a link as itself, a folder
 // depth first with everything in it, a file. False when it is still there.

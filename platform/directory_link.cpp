@@ -5,11 +5,14 @@
 namespace platform {
 
 bool MakeCheckedDirectoryLink(const char16_t* link, const char16_t* target) {
-  // CreateSymbolicLinkW refuses a path that is taken; checked first, an
-  // entry left there cannot pass for the link afterwards.
-  if (PathExists(link))
+  if (!MakeDirectoryLink(link, target))
     return false;
-  return MakeDirectoryLink(link, target) && PathExists(link);
+  // The entry itself must be a directory reparse point: a leftover real
+  // folder under the same name is not the link that was asked for.
+  uint32_t attributes = 0;
+  return GetAttributes(link, &attributes) &&
+         (attributes & kAttributeDirectory) &&
+         (attributes & kAttributeReparsePoint);
 }
 
 }  // namespace platform

@@ -23,7 +23,15 @@ constexpr uint32_t kAttributeReparsePoint = 0x400;
 
 // Window states for a started process.
 constexpr uint16_t kShowHidden = 0;  // SW_HIDE
-constexpr uint16_t kShowNormal = 5;  // SW_SHOW
+constexpr uint16_t kShowWindow = 5;  // SW_SHOW: shown and activated as it is
+
+// Drive errors (a drive without media) fail silently instead of asking
+// the user; the mode the process was started with is kept.
+void SilenceDriveErrors();
+
+// Gives the process back the error mode it was started with, so that the
+// programs it starts inherit that one and not ours.
+void RestoreStartupErrorMode();
 
 // Full path of the running executable; false when it is longer than a
 // path buffer holds.
@@ -38,6 +46,10 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.
 bool PathExists(const char16_t* path);
+
+// GetFileAttributesW: the attributes of the entry at `path` itself (a
+// link is not followed); false when nothing is there.
+bool GetAttributes(const char16_t* path, uint32_t* attributes);
 
 // One entry of a directory listing.
 struct DirectoryEntry {
@@ -73,7 +85,8 @@ void FindClose(Listing* listing);
 struct File;
 
 // Creates or truncates a file for writing, not shared with any other
-// opener. Fails on a folder and on a read-only, hidden or system file.
+// opener. Fails on a folder, on a read-only, hidden or system file, and
+// on a link: nothing is written through it.
 File* CreateFileForWriting(const char16_t* path);
 
 bool WriteToFile(File* file, const void* data, size_t size);
@@ -81,7 +94,7 @@ bool WriteToFile(File* file, const void* data, size_t size);
 void CloseFile(File* file);
 
 // CopyFileW. Fails when `to` exists and `fail_if_exists` is set, and when
-// `to` is a read-only, hidden or system file.
+// `to` is a read-only, hidden or system file or a link.
 bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists);
 
 // CreateDirectoryW with default security.

@@ -47,6 +47,13 @@ EntryPoint FindEntryPoint(HMODULE module, const char* name) {
   return reinterpret_cast<EntryPoint>(GetProcAddress(module, name));
 }
 
+// A file the run rewrites is not replaced when it is read-only, hidden or
+// system (Windows refuses these itself, Wine does not), nor written
+// through when it is a link (its target is someone else's file).
+constexpr DWORD kRefusedForReplacing =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    FILE_ATTRIBUTE_REPARSE_POINT;
+
 // Windows refuses to replace a file carrying one of `refused` on its own;
 // Wine does not, so the check is made here as well.
 bool HasAnyAttribute(const char16_t* path, DWORD refused) {
@@ -58,6 +65,23 @@ bool HasAnyAttribute(const char16_t* path, DWORD refused) {
 }
 
 }  // namespace
+
+namespace {
+UINT g_startup_error_mode = 0;
+bool g_error_mode_changed = false;
+}  // namespace
+
+void SilenceDriveErrors() {
+  UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  if (!g_error_mode_changed) g_startup_error_mode = previous;
+  g_error_mode_changed = true;
+}
+
+void RestoreStartupErrorMode() {
+  if (!g_error_mode_changed) return;
+  SetErrorMode(g_startup_error_mode);
+  g_error_mode_changed = false;
+}
 
 bool GetExecutablePath(PathBuffer* out) {
   // Long enough for any path the system can give, so that a truncated
@@ -75,6 +99,13 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
 
 bool PathExists(const char16_t* path) {
   return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool GetAttributes(const char16_t* path, uint32_t* attributes) {
+  DWORD found = GetFileAttributesW(Wide(path));
+  if (found == INVALID_FILE_ATTRIBUTES) return false;
+  *attributes = found;
+  return true;
 }
 
 struct Listing {
@@ -112,10 +143,7 @@ struct File {
 };
 
 File* CreateFileForWriting(const char16_t* path) {
-  if (HasAnyAttribute(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                FILE_ATTRIBUTE_SYSTEM)) {
-    return nullptr;
-  }
+  if (HasAnyAttribute(path, kRefusedForReplacing)) return nullptr;
   HANDLE handle = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -146,11 +174,10 @@ void CloseFile(File* file) {
 bool CopyFileTo(const char16_t* from, const char16_t* to,
                 bool fail_if_exists) {
   // Windows will not replace a hidden or system file with a copy that
-  // lacks the bit, and no file copied over another here carries it.
-  if (HasAnyAttribute(to, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                              FILE_ATTRIBUTE_SYSTEM)) {
+  // lacks the bit, and no file copied over another here carries it. A
+  // copy that may not replace anything refuses an existing entry itself.
+  if (!fail_if_exists && HasAnyAttribute(to, kRefusedForReplacing))
     return false;
-  }
   return CopyFileW(Wide(from), Wide(to), fail_if_exists ? TRUE : FALSE);
 }
 

@@ -2,8 +2,9 @@
 """Draws the Quorvel icon and writes it as quorvel.ico.
 
 The image is a teal rounded square holding a white ring with a tail, a
-plain "Q". Each size is drawn from the same shapes with 4x4 supersampling
-and stored as a 32-bit BGRA bitmap with its AND mask.
+plain "Q". Each size is drawn from the same shapes with 4x4 supersampling.
+The 256-pixel image is stored as a PNG, as Windows expects at that size;
+the smaller ones as 32-bit BGRA bitmaps with their AND masks.
 
     python3 resources/make_icon.py resources/quorvel.ico
 """
@@ -11,8 +12,10 @@ and stored as a 32-bit BGRA bitmap with its AND mask.
 import math
 import struct
 import sys
+import zlib
 
-SIZES = (48, 32, 16)
+SIZES = (256, 48, 32, 16)
+PNG_SIZE = 256
 SAMPLES = 4
 
 
@@ -83,8 +86,30 @@ def bitmap(size):
     return header + bytes(colour) + bytes(mask)
 
 
+def png_chunk(kind, body):
+    return (struct.pack(">I", len(body)) + kind + body +
+            struct.pack(">I", zlib.crc32(kind + body)))
+
+
+def png(size):
+    """An RGBA PNG, each row filtered against its left neighbour."""
+    rows = bytearray()
+    for row in range(size):
+        previous = (0, 0, 0, 0)
+        rows.append(1)  # filter type Sub
+        for column in range(size):
+            current = pixel(size, column, row)
+            rows += bytes((c - p) % 256 for c, p in zip(current, previous))
+            previous = current
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+            png_chunk(b"IDAT", zlib.compress(bytes(rows), 9)) +
+            png_chunk(b"IEND", b""))
+
+
 def icon():
-    images = [bitmap(size) for size in SIZES]
+    images = [png(size) if size == PNG_SIZE else bitmap(size)
+              for size in SIZES]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, image in zip(SIZES, images):

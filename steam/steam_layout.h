@@ -20,14 +20,3 @@ constexpr char16_t kEverythingPattern[] = u"*.*";
 constexpr char16_t kLibraryFileSuffix[] = u"\\config\\libraryfolders.vdf";
 constexpr char16_t kLibraryFileCopySuffix[] =
     u"\\steamapps\\libraryfolders.vdf";
-
-// The fixed path the client is always reached through.
-constexpr char16_t kFixedSteamParent[] = u"C:\\Fendragate";
-constexpr char16_t kFixedSteamPath[] = u"C:\\Fendragate\\8007";
-
-// Command lines of the two started programs.
-constexpr char16_t kRegistryToolName[] = u"reg.exe";
-constexpr char16_t kRegistryImportCommand[] =
-    u"reg.exe import %s\\gamepatch\\reg.cfg";
-constexpr char16_t kClientCommand[] =
-    u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles";

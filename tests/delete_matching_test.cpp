@@ -69,6 +69,71 @@ TEST_F(DeleteMatchingTest, ManifestsGoInEverySubfolderWithoutEnteringLinks) {
   EXPECT_EQ(fake::ReadFile(u"E:\\games\\Bravo\\x.acf"), "inside the target");
 }
 
+TEST_F(DeleteMatchingTest, FolderThatIsALinkIsLeftWhole) {
+  fake::AddDirectoryLink(u"D:\\common", u"E:\\games");
+  fake::AddDirectoryLink(u"D:\\steamapps", u"E:\\games\\Bravo");
+  platform::DeleteMatching(u"D:\\common", u"*.*");
+  platform::DeleteMatching(u"D:\\steamapps", u"*.acf");
+  std::vector<std::u16string> expected = {u"bin", u"data.pak", u"x.acf"};
+  EXPECT_EQ(TargetNames(), expected);
+}
+
+// "lib." is opened as "lib": a walk that went by the listed name would
+// go through the link beside it. Twins that lead back make it endless.
+TEST_F(DeleteMatchingTest, LookAlikeNamesAreNeitherEnteredNorDeleted) {
+  fake::AddFile(u"\\\\?\\D:\\steamapps\\lib.\\a.acf", "m");
+  fake::AddDirectoryLink(u"D:\\steamapps\\lib", u"E:\\games\\Bravo");
+  fake::AddDirectory(u"\\\\?\\D:\\steamapps\\one.");
+  fake::AddDirectoryLink(u"D:\\steamapps\\one", u"D:\\steamapps");
+  fake::AddDirectory(u"\\\\?\\D:\\steamapps\\two ");
+  fake::AddDirectoryLink(u"D:\\steamapps\\two", u"D:\\steamapps");
+  fake::AddFile(u"\\\\?\\D:\\steamapps\\CON.acf", "device name");
+  fake::AddFile(u"D:\\steamapps\\appmanifest_570.acfbak", "8.3 look-alike");
+  fake::AddFile(u"D:\\steamapps\\appmanifest_570.acf", "m");
+
+  platform::DeleteMatching(u"D:\\steamapps", u"*.acf");
+
+  std::vector<std::u16string> left = {
+      u"appmanifest_570.acfbak", u"CON.acf", u"lib", u"lib.", u"one", u"one.",
+      u"two", u"two "};
+  EXPECT_EQ(fake::ListNames(u"\\\\?\\D:\\steamapps"), left);
+  EXPECT_EQ(fake::ReadFile(u"\\\\?\\D:\\steamapps\\lib.\\a.acf"), "m");
+  std::vector<std::u16string> expected = {u"bin", u"data.pak", u"x.acf"};
+  EXPECT_EQ(TargetNames(), expected);
+  EXPECT_LT(fake::TotalOperations(), 100u);
+}
+
+// Whatever the listing said, the walk goes into a folder only when the
+// path itself is that folder.
+TEST_F(DeleteMatchingTest, FolderIsEnteredOnlyWhenItsPathIsARealFolder) {
+  fake::AddDirectoryLink(u"D:\\common\\Bravo", u"E:\\games\\Bravo");
+  EXPECT_FALSE(platform::DeleteEntry(u"D:\\common\\Bravo",
+                                     platform::kAttributeDirectory));
+  std::vector<std::u16string> expected = {u"bin", u"data.pak", u"x.acf"};
+  EXPECT_EQ(TargetNames(), expected);
+  EXPECT_EQ(KindOf(u"D:\\common\\Bravo"), fake::NodeKind::kDirectoryLink);
+}
+
+// Clearing a link's read-only bit would clear its target's.
+TEST_F(DeleteMatchingTest, LinkAttributesAreNeverChanged) {
+  fake::AddDirectory(u"E:\\games\\Locked", platform::kAttributeReadOnly);
+  fake::AddDirectoryLink(u"D:\\common\\Locked", u"E:\\games\\Locked");
+  platform::DeleteMatching(u"D:\\common", u"*.*");
+  EXPECT_EQ(fake::AttributesOf(u"E:\\games\\Locked"),
+            platform::kAttributeDirectory | platform::kAttributeReadOnly);
+}
+
+TEST_F(DeleteMatchingTest, SaysWhetherAMatchStayed) {
+  fake::AddFile(u"D:\\steamapps\\a.acf", "m");
+  EXPECT_TRUE(platform::DeleteMatching(u"D:\\steamapps", u"*.acf"));
+  fake::AddFile(u"D:\\steamapps\\b.acf", "m");
+  fake::LinksUnremovable(true);
+  fake::AddFileLink(u"D:\\steamapps\\sub\\c.acf", u"E:\\games\\Bravo\\x.acf");
+  EXPECT_FALSE(platform::DeleteMatching(u"D:\\steamapps", u"*.acf"));
+  EXPECT_FALSE(fake::KindOf(u"D:\\steamapps\\b.acf"));
+  EXPECT_EQ(fake::ReadFile(u"E:\\games\\Bravo\\x.acf"), "inside the target");
+}
+
 TEST_F(DeleteMatchingTest, MissingOrUnlistableFoldersAreLeftAlone) {
   platform::DeleteMatching(u"D:\\nothing\\here", u"*.*");
   fake::AddFile(u"D:\\locked\\a.acf", "m");

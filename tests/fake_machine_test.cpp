@@ -325,10 +325,11 @@ TEST_F(FakeMachineTest, CreateForWritingRefusesWhatCreateAlwaysRefuses) {
     platform::CloseFile(open);
   }
   EXPECT_EQ(fake::ReadFile(u"C:\\w\\ro.txt"), "old");
-  // A file link leads to its target, which is created there.
-  platform::CloseFile(platform::CreateFileForWriting(u"C:\\w\\link.txt"));
-  EXPECT_EQ(fake::KindOf(u"C:\\w\\link.txt"), NodeKind::kFileLink);
-  EXPECT_EQ(fake::AttributesOf(u"C:\\w\\target.txt"), kAttributeArchive);
+  // A file link is never written through, dangling or not.
+  EXPECT_EQ(platform::CreateFileForWriting(u"C:\\w\\link.txt"), nullptr);
+  fake::AddFile(u"C:\\w\\target.txt", "theirs");
+  EXPECT_EQ(platform::CreateFileForWriting(u"C:\\w\\link.txt"), nullptr);
+  EXPECT_EQ(fake::ReadFile(u"C:\\w\\target.txt"), "theirs");
   EXPECT_FALSE(fake::AnyFileOpen());
 }
 
@@ -364,6 +365,13 @@ TEST_F(FakeMachineTest, CopyRefusesWhatCopyFileRefuses) {
       {u"C:\\s\\m.acf", u"C:\\nope\\x.acf", false, false},
       {u"C:\\s\\m.acf", u"C:\\d\\no.acf", false, false},
       {u"C:\\s\\m.acf", u"C:\\S\\M.ACF", false, false},
+      // The Win32 layer replaces nothing through a link; a copy that may
+      // replace nothing goes where the system takes it, and CopyFileW
+      // follows a link to a target that is missing and creates it.
+      {u"C:\\s\\m.acf", u"C:\\d\\link.acf", false, false},
+      {u"C:\\s\\m.acf", u"C:\\d\\link.acf", true, false},
+      {u"C:\\s\\m.acf", u"C:\\d\\dangling.acf", false, false},
+      {u"C:\\s\\m.acf", u"C:\\d\\dangling.acf", true, true},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -375,6 +383,9 @@ TEST_F(FakeMachineTest, CopyRefusesWhatCopyFileRefuses) {
     fake::AddFile(u"C:\\d\\hidden.acf", "old", kAttributeHidden);
     fake::AddDirectory(u"C:\\d\\dir");
     fake::MakeUncreatable(u"C:\\d\\no.acf");
+    fake::AddFile(u"C:\\t\\theirs.acf", "theirs");
+    fake::AddFileLink(u"C:\\d\\link.acf", u"C:\\t\\theirs.acf");
+    fake::AddFileLink(u"C:\\d\\dangling.acf", u"C:\\t\\gone.acf");
     std::optional<std::string> before = fake::ReadFile(c.to);
     EXPECT_EQ(platform::CopyFileTo(c.from, c.to, c.fail_if_exists), c.copied)
         << &c - cases;
@@ -630,7 +641,7 @@ TEST(FakeSystemTest, StartedProcessesAreRecordedWithTheirFate) {
   ASSERT_NE(reg, nullptr);
   platform::WaitForProcess(reg);
   platform::CloseProcess(reg);
-  platform::StartupRecord shown = {platform::kShowNormal};
+  platform::StartupRecord shown = {platform::kShowWindow};
   platform::CloseProcess(platform::StartProcess(u"C:\\s.exe", u"s -x", shown));
   fake::FailProcessStarts(true);
   EXPECT_EQ(platform::StartProcess(nullptr, u"steam.exe", shown), nullptr);

@@ -34,7 +34,7 @@ TEST_F(LaunchSteamTest, ImportsHiddenAndWaitsThenStartsTheClientShown) {
 
   EXPECT_EQ(started[1].application, u"");
   EXPECT_EQ(started[1].command_line, u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles");
-  EXPECT_EQ(started[1].show_window, platform::kShowNormal);
+  EXPECT_EQ(started[1].show_window, platform::kShowWindow);
   EXPECT_FALSE(started[1].waited);
   EXPECT_TRUE(started[1].closed);
 }
@@ -65,7 +65,7 @@ TEST_F(LaunchSteamTest, SystemFolderTooLongSkipsTheImportButNotTheClient) {
   fake::SetSystemProgramFolder(u"C:\\" + std::u16string(254, u's'));
   LaunchSteam(&ctx_);
   ASSERT_EQ(fake::StartedProcesses().size(), 1u);
-  EXPECT_EQ(fake::StartedProcesses()[0].show_window, platform::kShowNormal);
+  EXPECT_EQ(fake::StartedProcesses()[0].show_window, platform::kShowWindow);
 }
 
 }  // namespace

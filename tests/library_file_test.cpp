@@ -1,5 +1,6 @@
 #include "library/library_file.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -83,44 +84,86 @@ TEST_F(LibraryFileTest, FailedDrawsKeepThePreviousValue) {
 }
 
 TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopied) {
+  enum Layout { kFile, kNoConfig, kFileLink, kConfigLink };
   struct Case {
     const char* what;
     uint32_t attributes;
-    bool remove_config;
+    Layout layout;
   } cases[] = {
-      {"read-only", platform::kAttributeReadOnly, false},
-      {"hidden", platform::kAttributeHidden, false},
-      {"system", platform::kAttributeSystem, false},
-      {"no config folder", 0, true},
+      {"read-only", platform::kAttributeReadOnly, kFile},
+      {"hidden", platform::kAttributeHidden, kFile},
+      {"system", platform::kAttributeSystem, kFile},
+      {"no config folder", 0, kNoConfig},
+      // Someone else's file behind a link is never written through.
+      {"link to a file elsewhere", 0, kFileLink},
+      {"config folder that is a link", 0, kConfigLink},
   };
+  constexpr char16_t kTheirs[] = u"E:\\theirs\\libraryfolders.vdf";
   for (const Case& c : cases) {
     SetUp();
-    if (c.remove_config) {
+    fake::AddFile(kTheirs, "theirs");
+    if (c.layout != kFile) {
       ASSERT_TRUE(platform::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
-    } else {
-      fake::AddFile(kLibrary, "old list", c.attributes);
     }
+    if (c.layout == kFile)
+      fake::AddFile(kLibrary, "old list", c.attributes);
+    if (c.layout == kFileLink)
+      fake::AddFileLink(kLibrary, kTheirs);
+    if (c.layout == kConfigLink)
+      fake::AddDirectoryLink(u"D:\\mystream\\Steam平台\\config", u"E:\\theirs");
     fake::AddFile(kCopy, "old copy");
     RunContext ctx = ctx_;
     BeginLibraryFile(&ctx);
     AppendLibraryEntry(&ctx, 1, u"E:\\mystream\\GameA", u"GameA");
     FinishLibraryFile(&ctx);
-    if (!c.remove_config) {
+    if (c.layout == kFile) {
       EXPECT_EQ(fake::ReadFile(kLibrary), "old list") << c.what;
     }
+    EXPECT_EQ(fake::ReadFile(kTheirs), "theirs") << c.what;
     EXPECT_EQ(fake::ReadFile(kCopy), "old copy") << c.what;
     EXPECT_FALSE(fake::AnyFileOpen()) << c.what;
   }
 }
 
-TEST_F(LibraryFileTest, ReadOnlyOrHiddenCopyKeepsItsOldContent) {
-  for (uint32_t attributes : {platform::kAttributeReadOnly, platform::kAttributeHidden}) {
+TEST_F(LibraryFileTest, CopyLeftByAnEarlierRunIsReplacedUnlessReadOnlyOrHidden) {
+  // Longer than the new list, so that a copy written over it without
+  // truncation would keep a tail.
+  const std::string old_copy = "old copy " + std::string(2000, 'x');
+  struct Case {
+    uint32_t attributes;
+    bool replaced;
+  } cases[] = {
+      {0, true},
+      {platform::kAttributeArchive, true},
+      {platform::kAttributeReadOnly, false},
+      {platform::kAttributeHidden, false},
+  };
+  for (const Case& c : cases) {
     SetUp();
-    fake::AddFile(kCopy, "old copy", attributes);
+    fake::AddFile(kCopy, old_copy, c.attributes);
     Write();
-    EXPECT_TRUE(fake::ReadFile(kLibrary)->ends_with("}\r\n"));
-    EXPECT_EQ(fake::ReadFile(kCopy), "old copy");
+    std::optional<std::string> library = fake::ReadFile(kLibrary);
+    ASSERT_TRUE(library && library->ends_with("}\r\n")) << c.attributes;
+    EXPECT_EQ(fake::ReadFile(kCopy), c.replaced ? *library : old_copy)
+        << c.attributes;
   }
+}
+
+TEST_F(LibraryFileTest, CopyGoesNowhereThatIsNotTheSteamRootsOwn) {
+  constexpr char16_t kTheirs[] = u"E:\\theirs\\libraryfolders.vdf";
+  fake::AddFile(kTheirs, "theirs");
+  fake::AddFileLink(kCopy, kTheirs);
+  Write();
+  EXPECT_EQ(fake::ReadFile(kTheirs), "theirs");
+  EXPECT_EQ(fake::KindOf(kCopy), fake::NodeKind::kFileLink);
+
+  // A steamapps the reset found to be a link gets no copy either.
+  SetUp();
+  fake::AddFile(kCopy, "old copy");
+  ctx_.steamapps_is_own = false;
+  Write();
+  EXPECT_TRUE(fake::ReadFile(kLibrary)->ends_with("}\r\n"));
+  EXPECT_EQ(fake::ReadFile(kCopy), "old copy");
 }
 
 TEST(EscapeBackslashesTest, DoublesEveryBackslashAndRefusesWhatDoesNotFit) {

@@ -30,6 +30,10 @@ class MappingTest : public testing::Test {
     CloseRunLog(&ctx_);
     return LogLines();
   }
+  static uint64_t Calls(const char* operation) {
+    auto found = fake::OperationCounts().find(operation);
+    return found == fake::OperationCounts().end() ? 0 : found->second;
+  }
   std::u16string InRoot(std::u16string_view rest) {
     return std::u16string(kRoot) + std::u16string(rest);
   }
@@ -99,6 +103,62 @@ TEST_F(MappingTest, ExistingManifestCopyIsNotOverwritten) {
   fake::AddFile(InRoot(u"\\steamapps\\appmanifest_570.acf"), "leftover");
   Map(game, u"appmanifest_570.acf");
   EXPECT_EQ(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf")), "leftover");
+}
+
+// What the reset found linked is not the Steam root's own: no copy goes
+// into it and no link is made in it, and the mapping says the link failed.
+TEST_F(MappingTest, NothingIsWrittenIntoFoldersThatAreNotOwn) {
+  struct Case {
+    const char* what;
+    bool steamapps_own, common_own;
+  } cases[] = {
+      {"common is a link", true, false},
+      {"steamapps is a link", false, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+    ctx_.steamapps_is_own = c.steamapps_own;
+    ctx_.common_is_own = c.common_own;
+    Map(game, u"appmanifest_570.acf");
+    std::vector<std::u16string> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u) << c.what;
+    EXPECT_TRUE(lines[0].starts_with(u"TT:TT:TT\t影射目录失败 ")) << c.what;
+    EXPECT_FALSE(fake::KindOf(InRoot(u"\\steamapps\\common\\Foo"))) << c.what;
+    EXPECT_EQ(fake::KindOf(InRoot(u"\\steamapps\\appmanifest_570.acf")).has_value(),
+              c.steamapps_own)
+        << c.what;
+    EXPECT_EQ(Calls("MakeDirectoryLink"), 0u) << c.what;
+  }
+}
+
+// CopyFileW follows a link that stands at the destination, even to a
+// target that is missing, and creates the target: where something may
+// stand there, the mapping looks first.
+TEST_F(MappingTest, ManifestCopyNeverGoesThroughALinkLeftAtItsPlace) {
+  struct Case {
+    const char* what;
+    const char16_t* manifest;
+    bool manifest_left;
+    uint64_t lookups;
+  } cases[] = {
+      {"a manifest the reset could not delete", u"appmanifest_570.acf", true, 1},
+      {"a name that may be an 8.3 name", u"APPMAN~1.ACF", false, 1},
+      {"nothing left: no look", u"appmanifest_570.acf", false, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string game = fake::AddGame(u"E:", u"GameB", c.manifest, u"Foo");
+    std::u16string destination = InRoot(u"\\steamapps\\") + c.manifest;
+    ctx_.manifest_left = c.manifest_left;
+    if (c.lookups > 0)
+      fake::AddFileLink(destination, u"E:\\theirs.acf");
+    uint64_t before = Calls("PathExists");
+    Map(game, c.manifest);
+    EXPECT_EQ(Calls("PathExists") - before, c.lookups) << c.what;
+    EXPECT_FALSE(fake::KindOf(u"E:\\theirs.acf")) << c.what;
+    EXPECT_EQ(fake::KindOf(destination).has_value(), true) << c.what;
+  }
 }
 
 TEST_F(MappingTest, NothingToLinkMeansNoCopyNoLinkNoLine) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
@@ -70,6 +72,31 @@ TEST_F(RunLogTest, LogThatCannotBeOpenedIsNeverWritten) {
   CloseRunLog(&ctx_);
   EXPECT_FALSE(fake::KindOf(fake::kLogPath));
   EXPECT_FALSE(fake::AnyFileOpen());
+}
+
+// A link where the log belongs leads to someone else's file, which stays
+// as it was; the run has no log.
+TEST_F(RunLogTest, LinkAtTheLogsPathIsNotWrittenThrough) {
+  for (bool target_exists : {true, false}) {
+    SetUp();
+    if (target_exists)
+      fake::AddFile(u"C:\\Users\\notes.txt", "theirs");
+    fake::AddFileLink(fake::kLogPath, u"C:\\Users\\notes.txt");
+    OpenRunLog(&ctx_);
+    LogLine(&ctx_, kLogNoSteamRoot, {});
+    CloseRunLog(&ctx_);
+    EXPECT_EQ(fake::ReadFile(u"C:\\Users\\notes.txt"),
+              target_exists ? std::optional<std::string>("theirs") : std::nullopt);
+    EXPECT_EQ(fake::KindOf(fake::kLogPath), fake::NodeKind::kFileLink);
+  }
+}
+
+TEST_F(RunLogTest, NoPathMeansNoLog) {
+  ctx_.log_path.Clear();
+  OpenRunLog(&ctx_);
+  LogLine(&ctx_, kLogNoSteamRoot, {});
+  CloseRunLog(&ctx_);
+  EXPECT_EQ(fake::OperationCounts().count("CreateFileForWriting"), 0u);
 }
 
 }  // namespace

@@ -146,6 +146,47 @@ TEST_F(RunTest, SecondRunRemakesTheFirstRunsMappingsAndLogsOnlyItsOwn) {
   EXPECT_TRUE(fake::ReadFile(u"E:\\mystream\\GameB\\steamapps\\common\\Bravo\\game.exe"));
 }
 
+// The log path is as long as the executable's, the settings path five
+// units longer: a file whose path does not fit is missing, the run is not.
+TEST_F(RunTest, ExecutablePathUpToTheLimitGivesTheWholeRun) {
+  struct Case {
+    size_t length;
+    bool log, settings;
+  } cases[] = {{254, true, true}, {255, true, false}, {259, true, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    fake::AddSteamRoot(u"D:");
+    fake::AddGame(u"E:", u"GameA", u"appmanifest_1418630.acf", u"Alpha");
+    std::u16string folder = u"C:\\" + std::u16string(c.length - 3 - 12, u'x');
+    fake::AddDirectory(folder);
+    fake::SetExecutablePath(folder + u"\\Quorvel.exe");
+
+    EXPECT_EQ(RunQuorvel(), 0) << c.length;
+
+    EXPECT_EQ(fake::KindOf(folder + u"\\Quorvel.log").has_value(), c.log) << c.length;
+    EXPECT_EQ(fake::ListNames(folder).size(), 0u + c.log + c.settings) << c.length;
+    // The default list names the game when the settings were made.
+    EXPECT_EQ(fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\Alpha")
+                  .has_value(),
+              !c.settings)
+        << c.length;
+    EXPECT_EQ(fake::StartedProcesses().size(), 2u) << c.length;
+  }
+}
+
+// Drive errors are silent while the run looks at the drives; the started
+// programs get the error mode the tool was started with.
+TEST_F(RunTest, StartedProgramsGetTheStartUpErrorMode) {
+  fake::AddSteamRoot(u"D:");
+  fake::AddDrive(u'G');
+  fake::SetMediaPresent(u'G', false);
+  EXPECT_EQ(RunQuorvel(), 0);
+  EXPECT_EQ(fake::DriveErrorDialogs(), 0u);
+  ASSERT_EQ(fake::StartedProcesses().size(), 2u);
+  for (const fake::StartedProcess& started : fake::StartedProcesses())
+    EXPECT_FALSE(started.drive_errors_silenced) << fake::Utf8(started.command_line);
+}
+
 TEST_F(RunTest, ExecutablePathTooLongEndsCleanly) {
   fake::AddSteamRoot(u"D:");
   fake::SetExecutablePath(u"C:\\" + std::u16string(260, u'x') + u"\\Quorvel.exe");

@@ -78,6 +78,35 @@ TEST_F(ScanTest, ListedGamesAreNumberedAcrossDrivesInScanOrder) {
   EXPECT_FALSE(Linked(u"A"));
 }
 
+// A game folder may itself be a directory link to a folder elsewhere; it
+// is visited and named as it stands in the store folder.
+TEST_F(ScanTest, LinkedGameFoldersAreVisitedUnderTheirOwnNames) {
+  fake::AddFile(u"F:\\games\\RealListed\\steamapps\\appmanifest_1418630.acf", "listed");
+  fake::AddFile(u"F:\\games\\RealMapped\\steamapps\\appmanifest_570.acf", "mapped");
+  fake::AddFile(u"F:\\games\\RealMapped\\steamapps\\common\\M\\game.exe", "game");
+  fake::AddDirectoryLink(u"E:\\mystream\\LinkedListed", u"F:\\games\\RealListed");
+  fake::AddDirectoryLink(u"E:\\mystream\\LinkedMapped", u"F:\\games\\RealMapped");
+
+  EXPECT_TRUE(Scan());
+
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t游戏ID:1418630,目录:E:\\mystream\\LinkedListed 添加到下载库目录, 不作影射\r\n",
+      u"TT:TT:TT\t游戏目录:E:\\mystream\\LinkedMapped\\steamapps\\common\\M=>"
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\M acf文件: "
+      u"E:\\mystream\\LinkedMapped\\steamapps\\appmanifest_570.acf\r\n",
+  };
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_NE(Library().find("\t\"1\"\r\n\t{\r\n"
+                           "\t\t\"path\"\t\t\"E:\\\\mystream\\\\LinkedListed\"\r\n"
+                           "\t\t\"label\"\t\t\"LinkedListed\"\r\n"),
+            std::string::npos)
+      << Library();
+  EXPECT_EQ(fake::LinkTarget(std::u16string(kRoot) + u"\\steamapps\\common\\M"),
+            u"E:\\mystream\\LinkedMapped\\steamapps\\common\\M");
+  EXPECT_EQ(fake::ReadFile(std::u16string(kRoot) + u"\\steamapps\\appmanifest_570.acf"),
+            "mapped");
+}
+
 TEST_F(ScanTest, OnlyTheFirstManifestInListingOrderCounts) {
   std::u16string game = fake::AddGame(u"E:", u"Two", u"appmanifest_730.acf", u"T");
   fake::AddFile(game + u"\\steamapps\\appmanifest_1418630.acf", "second? no: first");
@@ -109,6 +138,39 @@ TEST_F(ScanTest, FoldersThatAreNotGamesAreLoggedOrPassedOver) {
   };
   EXPECT_EQ(LogLines(), expected);
   EXPECT_EQ(Library().find("\t\"1\"\r\n"), std::string::npos);
+}
+
+// Laid out literally, as NTFS may hold them. A name ending in a dot or a
+// space, or a device name, would be opened as another entry: such game
+// folders and game directories are passed over without a line, and only
+// a long name ending in ".acf" is a manifest, whatever its 8.3 name.
+TEST_F(ScanTest, LookAlikeNamesArePassedOverAndManifestsGoByLongName) {
+  constexpr char16_t kStore[] = u"\\\\?\\E:\\mystream\\";
+  std::u16string store = kStore;
+  fake::AddFile(store + u"Dots...\\steamapps\\appmanifest_1.acf", "m");
+  fake::AddFile(store + u"Dots...\\steamapps\\common\\D\\d.exe", "d");
+  fake::AddFile(store + u"Dots\\steamapps\\common\\Other\\o.exe", "o");
+  fake::AddFile(store + u"Blank \\steamapps\\appmanifest_2.acf", "m");
+  fake::AddFile(store + u"CON\\steamapps\\appmanifest_3.acf", "m");
+  fake::AddFile(store + u"G3\\steamapps\\appmanifest_4.acf", "m");
+  fake::AddFile(store + u"G3\\steamapps\\common\\G3 \\g.exe", "trimmed away");
+  fake::AddFile(store + u"G3\\steamapps\\common\\Next\\n.exe", "n");
+  fake::AddFile(store + u"Old\\steamapps\\x.acf_old", "not a manifest");
+  fake::AddFile(store + u"Old\\steamapps\\common\\O\\o.exe", "o");
+  SetList(u"");
+
+  EXPECT_TRUE(Scan());
+
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t非Steam平台游戏,不作处理! 游戏目录:E:\\mystream\\Dots\r\n",
+      u"TT:TT:TT\t游戏目录:E:\\mystream\\G3\\steamapps\\common\\Next=>"
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\Next acf文件: "
+      u"E:\\mystream\\G3\\steamapps\\appmanifest_4.acf\r\n",
+      u"TT:TT:TT\t非Steam平台游戏,不作处理! 游戏目录:E:\\mystream\\Old\r\n",
+  };
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_FALSE(fake::KindOf(std::u16string(kRoot) + u"\\steamapps\\common\\G3"));
+  EXPECT_FALSE(fake::KindOf(std::u16string(kRoot) + u"\\steamapps\\common\\D"));
 }
 
 TEST_F(ScanTest, UnlistedAndEmptyIdsAreMappedWhateverTheList) {

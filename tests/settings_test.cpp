@@ -74,4 +74,21 @@ TEST_F(SettingsTest, FileThatCannotBeCreatedLeavesTheListEmpty) {
   EXPECT_FALSE(fake::KindOf(fake::kSettingsPath));
 }
 
+// A dangling link is something at the path: nothing is created through it.
+TEST_F(SettingsTest, LinkAtTheSettingsPathIsNeverWrittenThrough) {
+  fake::AddFileLink(fake::kSettingsPath, u"C:\\Users\\notes.ini");
+  LoadSettings(&ctx_);
+  EXPECT_EQ(List(), u"");
+  EXPECT_FALSE(fake::KindOf(u"C:\\Users\\notes.ini"));
+}
+
+TEST_F(SettingsTest, NoPathMeansNoFileAndAnEmptyList) {
+  ctx_.settings_path.Clear();
+  ctx_.game_id_list[0] = u'9';
+  LoadSettings(&ctx_);
+  EXPECT_EQ(List(), u"");
+  EXPECT_EQ(fake::OperationCounts().count("ReadProfileString"), 0u);
+  EXPECT_EQ(fake::OperationCounts().count("CreateFileForWriting"), 0u);
+}
+
 }  // namespace

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Reads Quorvel.exe back and checks what Windows will see of it.
 
-    python3 check_executable.py Quorvel.exe
-    python3 check_executable.py --self-test Quorvel.exe
+    python3 check_executable.py --version 1.2.3.4 Quorvel.exe
+    python3 check_executable.py --self-test --version 1.2.3.4 Quorvel.exe
 
 The first form checks the image format, the security flags, the imported
-DLLs and the embedded icon, version record and manifest; it prints one
-line per failed check and exits 1 when any fails. The second form also
-damages copies of the image, one fault at a time, and makes sure each
-fault is reported.
+DLLs, that no symbol table or debug data is left, and the embedded
+resources: all of them filed under Chinese (PRC), an icon with 256, 48, 32
+and 16 pixel images, a version record and a manifest that both carry the
+given version. It prints one line per failed check and exits 1 when any
+fails. The second form also damages copies of the image, one fault at a
+time, and makes sure each fault is reported.
 """
 
+import argparse
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -25,7 +28,10 @@ RELOCS_STRIPPED = 0x1
 DIRECTORY_IMPORT = 1
 DIRECTORY_RESOURCE = 2
 DIRECTORY_BASE_RELOCATION = 5
+DIRECTORY_DEBUG = 6
 DIRECTORY_DELAY_IMPORT = 13
+
+SYMBOL_SIZE = 18
 
 RT_ICON = 3
 RT_GROUP_ICON = 14
@@ -41,8 +47,13 @@ RT_MANIFEST = 24
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "advapi32.dll",
                 "msvcrt.dll"}
 
-VERSION = "1.0.0.4"
-VERSION_WORDS = (1 << 16 | 0, 0 << 16 | 4)
+# Chinese (PRC): the language of every resource and of the version record.
+LANGUAGE = 0x0804
+ICON_SIZES = (256, 48, 32, 16)
+# Windows reads the largest image as a PNG; the small ones are bitmaps.
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+PNG_SIZE = 256
+
 STRING_TABLE = "080404b0"
 TRANSLATION = (0x0804, 1200)
 VERSION_STRINGS = ("CompanyName", "FileDescription", "FileVersion",
@@ -69,8 +80,10 @@ class Image:
         if data[self.pe:self.pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
         coff = self.pe + 4
-        (self.machine, sections, _, _, _, optional_size,
-         self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
+        self.coff = coff
+        (self.machine, sections, _, self.symbol_table, self.symbol_count,
+         optional_size, self.characteristics) = struct.unpack_from(
+             "<HHIIIHH", data, coff)
         self.optional = coff + 20
         self.magic = self.u16(self.optional)
         if self.magic != PE32_MAGIC:
@@ -86,6 +99,7 @@ class Image:
             struct.unpack_from("<II", data, self.optional + 96 + 8 * i)
             for i in range(count)]
         table = self.optional + optional_size
+        self.section_table = table
         self.sections = [
             struct.unpack_from("<8sIIII", data, table + 40 * i)
             for i in range(sections)]
@@ -129,28 +143,58 @@ class Image:
             rva += 32
         return names
 
+    def section_names(self):
+        """Section names; a long one ("/4") is read from the string table
+        that follows the symbol table."""
+        names = []
+        strings = self.symbol_table + SYMBOL_SIZE * self.symbol_count
+        for raw, *_ in self.sections:
+            name = raw.rstrip(b"\0").decode("ascii", "replace")
+            if name.startswith("/") and name[1:].isdigit() and self.symbol_table:
+                start = strings + int(name[1:])
+                end = self.data.find(b"\0", start)
+                if end > start:
+                    name = self.data[start:end].decode("ascii", "replace")
+            names.append(name)
+        return names
+
     def resources(self):
-        """{type id: {name id: (file offset, size)}} of the first language."""
+        """Every resource as (type id, name id, language id, file offset,
+        size, file offset of its language entry)."""
         root, _ = self.directory(DIRECTORY_RESOURCE)
-        found = {}
+        found = []
         if root == 0:
             return found
         base = self.offset(root)
-        for type_id, types in self.entries(base, base):
-            for name_id, names in self.entries(base, types):
-                _, leaf = next(iter(self.entries(base, names)))
-                rva, size = struct.unpack_from("<II", self.data, base + leaf)
-                found.setdefault(type_id, {})[name_id] = (self.offset(rva),
-                                                          size)
+        for type_id, types, _ in self.entries(base, base):
+            for name_id, names, _ in self.entries(base, types):
+                for language, leaf, entry in self.entries(base, names):
+                    rva, size = struct.unpack_from("<II", self.data,
+                                                   base + leaf)
+                    found.append((type_id, name_id, language,
+                                  self.offset(rva), size, entry))
         return found
 
     def entries(self, base, directory):
+        """(id, target, file offset of the entry) of a resource directory."""
         named, numbered = struct.unpack_from("<HH", self.data, directory + 12)
         for i in range(named + numbered):
-            name, target = struct.unpack_from("<II", self.data,
-                                              directory + 16 + 8 * i)
+            entry = directory + 16 + 8 * i
+            name, target = struct.unpack_from("<II", self.data, entry)
             yield name, (base + (target & 0x7FFFFFFF)
-                         if target & 0x80000000 else target)
+                         if target & 0x80000000 else target), entry
+
+
+def of_type(resources, type_id):
+    """{name id: (file offset, size)} of the resources of one type."""
+    return {name: (offset, size)
+            for kind, name, _, offset, size, _ in resources if kind == type_id}
+
+
+def version_words(version):
+    """The two 32-bit words of a fixed version record for "a.b.c.d"."""
+    a, b, c, d = (int(part) for part in version.split("."))
+    return (a << 16 | b, c << 16 | d)
 
 
 def version_block(data, offset):
@@ -196,6 +240,17 @@ def check_headers(image, fail):
     return True
 
 
+def check_no_debug_data(image, fail):
+    if image.symbol_table or image.symbol_count:
+        fail("a COFF symbol table is left: %d symbols" % image.symbol_count)
+    for name in image.section_names():
+        if name.startswith(".debug") or name.startswith("/"):
+            fail("section %s is debug data" % name)
+    rva, size = image.directory(DIRECTORY_DEBUG)
+    if rva or size:
+        fail("a debug directory is left")
+
+
 def check_imports(image, fail):
     names = [name.lower() for name in image.imported_dlls()]
     if "bcrypt.dll" in names:
@@ -205,24 +260,64 @@ def check_imports(image, fail):
             fail("imports %s, which is not on the allow-list" % name)
 
 
+def check_languages(resources, fail):
+    seen = set()
+    for kind, name, language, _, _, _ in resources:
+        if language != LANGUAGE:
+            fail("resource %d/%d is filed under language %#06x, not %#06x"
+                 % (kind, name, language, LANGUAGE))
+        if (kind, name) in seen:
+            fail("resource %d/%d is filed under two languages" % (kind, name))
+        seen.add((kind, name))
+
+
+def image_size(data):
+    """(width, height, bits per pixel) an icon image says it has."""
+    if data.startswith(PNG_SIGNATURE):
+        if data[12:16] != b"IHDR":
+            raise ValueError("PNG icon image without IHDR")
+        width, height, depth, colour = struct.unpack_from(">IIBB", data, 16)
+        # Colour type 6 is RGBA.
+        return width, height, depth * 4 if colour == 6 else depth
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 4)
+    # A bitmap's height counts its AND mask too.
+    return width, height // 2, bits
+
+
 def check_icon(image, resources, fail):
-    icons = resources.get(RT_ICON, {})
-    groups = resources.get(RT_GROUP_ICON, {})
+    icons = of_type(resources, RT_ICON)
+    groups = of_type(resources, RT_GROUP_ICON)
     if not icons or not groups:
         fail("no RT_ICON and RT_GROUP_ICON resources")
         return
     for offset, _ in groups.values():
         count = image.u16(offset + 4)
+        sizes = []
         for i in range(count):
             entry = offset + 6 + 14 * i
+            width, height = image.data[entry] or 256, image.data[entry + 1] or 256
+            bits = image.u16(entry + 6)
             size = image.u32(entry + 8)
             icon_id = image.u16(entry + 12)
+            sizes.append(width)
             if icon_id not in icons or icons[icon_id][1] != size:
                 fail("icon group names image %d, which is missing" % icon_id)
+                continue
+            start = icons[icon_id][0]
+            data = image.data[start:start + size]
+            if image_size(data) != (width, height, bits) or bits != 32:
+                fail("icon image %d is %s, the group says %dx%d at %d bits"
+                     % (icon_id, image_size(data), width, height, bits))
+            if (width == PNG_SIZE) != data.startswith(PNG_SIGNATURE):
+                fail("icon image %d of %d pixels is %s" % (
+                    icon_id, width, "a bitmap" if width == PNG_SIZE
+                    else "a PNG"))
+        if sorted(sizes, reverse=True) != list(ICON_SIZES):
+            fail("icon sizes are %s, not %s" % (sizes, list(ICON_SIZES)))
 
 
-def check_version(image, resources, fail):
-    records = resources.get(RT_VERSION, {})
+def check_version(image, resources, version, fail):
+    records = of_type(resources, RT_VERSION)
     if not records:
         fail("no RT_VERSION resource")
         return
@@ -234,10 +329,10 @@ def check_version(image, resources, fail):
     if key != "VS_VERSION_INFO" or signature != 0xFEEF04BD:
         fail("version record has no fixed file information")
         return
-    if (file_ms, file_ls) != VERSION_WORDS:
-        fail("fixed file version is not %s" % VERSION)
-    if (product_ms, product_ls) != VERSION_WORDS:
-        fail("fixed product version is not %s" % VERSION)
+    if (file_ms, file_ls) != version_words(version):
+        fail("fixed file version is not %s" % version)
+    if (product_ms, product_ls) != version_words(version):
+        fail("fixed product version is not %s" % version)
     blocks = {child[0]: child for child in children}
     tables = blocks.get("StringFileInfo", (None, None, [], None))[2]
     strings = [table for table in tables if table[0].lower() == STRING_TABLE]
@@ -250,8 +345,8 @@ def check_version(image, resources, fail):
             if not values.get(name):
                 fail("string table lacks %s" % name)
         for name in ("FileVersion", "ProductVersion"):
-            if values.get(name) not in (None, "", VERSION):
-                fail("%s string is %r, not %s" % (name, values[name], VERSION))
+            if values.get(name) not in (None, "", version):
+                fail("%s string is %r, not %s" % (name, values[name], version))
     variables = blocks.get("VarFileInfo", (None, None, [], None))[2]
     translations = [struct.unpack_from("<HH", var[1])
                     for var in variables if var[0] == "Translation"]
@@ -259,8 +354,8 @@ def check_version(image, resources, fail):
         fail("translation is %s, not 0x0804/1200" % translations)
 
 
-def check_manifest(image, resources, fail):
-    manifests = resources.get(RT_MANIFEST, {})
+def check_manifest(image, resources, version, fail):
+    manifests = of_type(resources, RT_MANIFEST)
     if 1 not in manifests:
         fail("no RT_MANIFEST resource with id 1")
         return
@@ -273,6 +368,9 @@ def check_manifest(image, resources, fail):
     elements = {}
     for element in root.iter():
         elements.setdefault(element.tag.split("}")[-1], []).append(element)
+    identities = [e.get("version") for e in elements.get("assemblyIdentity", [])]
+    if identities[:1] != [version]:
+        fail("manifest version is %s, not %s" % (identities, version))
     levels = [(e.get("level"), e.get("uiAccess"))
               for e in elements.get("requestedExecutionLevel", [])]
     if levels != [("asInvoker", "false")]:
@@ -285,18 +383,20 @@ def check_manifest(image, resources, fail):
              % (sorted(SUPPORTED_OS - systems), sorted(systems - SUPPORTED_OS)))
 
 
-def check(data):
+def check(data, version):
     """The failed checks of the image `data`, as messages."""
     failures = []
     try:
         image = Image(data)
         if not check_headers(image, failures.append):
             return failures
+        check_no_debug_data(image, failures.append)
         check_imports(image, failures.append)
         resources = image.resources()
+        check_languages(resources, failures.append)
         check_icon(image, resources, failures.append)
-        check_version(image, resources, failures.append)
-        check_manifest(image, resources, failures.append)
+        check_version(image, resources, version, failures.append)
+        check_manifest(image, resources, version, failures.append)
     except (ValueError, struct.error, StopIteration) as error:
         failures.append("unreadable image: %s" % error)
     return failures
@@ -315,16 +415,24 @@ def replace_once(data, old, new):
     return data.replace(old, new)
 
 
-def faults(data):
+def faults(data, version):
     """(name, damaged copy, word the report must contain) for each fault."""
     image = Image(data)
     optional = image.optional
     resources = image.resources()
-    group, _ = next(iter(resources[RT_GROUP_ICON].values()))
-    version, _ = resources[RT_VERSION][next(iter(resources[RT_VERSION]))]
-    fixed = data.index(struct.pack("<I", 0xFEEF04BD), version)
+    group, _ = next(iter(of_type(resources, RT_GROUP_ICON).values()))
+    record, _ = next(iter(of_type(resources, RT_VERSION).values()))
+    fixed = data.index(struct.pack("<I", 0xFEEF04BD), record)
+    file_ls = struct.unpack_from("<I", data, fixed + 12)[0]
     # The value follows the key, its NUL and the padding to 4 bytes.
-    translation = data.index(utf16("Translation"), version)
+    translation = data.index(utf16("Translation"), record)
+    manifest_language = next(entry for kind, _, _, _, _, entry in resources
+                             if kind == RT_MANIFEST)
+    # The group's entries are sorted from the largest image down.
+    first_image = group + 6
+    last_section = image.section_table + 40 * (len(image.sections) - 1)
+    # Another last digit keeps the manifest's length.
+    other_version = version[:-1] + str((int(version[-1]) + 1) % 10)
     return [
         ("PE32+ magic", patch(data, optional, struct.pack("<H", 0x20B)),
          "PE32"),
@@ -341,10 +449,29 @@ def faults(data):
          "relocation"),
         ("bcrypt imported", replace_once(data, b"msvcrt.dll", b"bcrypt.dll"),
          "bcrypt"),
-        ("icon image missing", patch(data, group + 6 + 12, b"\x63\x00"),
+        ("symbol table kept", patch(data, image.coff + 8, struct.pack(
+            "<II", image.section_table, 1)), "symbol table"),
+        ("debug section kept", patch(data, last_section, b".debug_l"),
+         "debug data"),
+        ("debug directory kept", patch(
+            data, optional + 96 + 8 * DIRECTORY_DEBUG, struct.pack(
+                "<II", 0x1000, 28)), "debug directory"),
+        ("manifest filed under English", patch(
+            data, manifest_language, struct.pack("<I", 0x0409)), "language"),
+        ("icon image missing", patch(data, first_image + 12, b"\x63\x00"),
          "icon"),
-        ("file version 1.0.0.5", patch(data, fixed + 12, struct.pack(
-            "<I", 5)), "file version"),
+        ("no 256-pixel icon image", patch(
+            data, group + 4, struct.pack("<H", image.u16(group + 4) - 1) +
+            data[first_image + 14:first_image + 14 * image.u16(group + 4)]),
+         "icon sizes"),
+        ("4-bit icon image", patch(data, first_image + 6, b"\x04\x00"),
+         "icon image"),
+        ("file version changed", patch(data, fixed + 12, struct.pack(
+            "<I", file_ls + 1)), "file version"),
+        ("manifest of another version", replace_once(
+            data, b'version="%s"' % version.encode("ascii"),
+            b'version="%s"' % other_version.encode("ascii")),
+         "manifest version"),
         ("English string table", replace_once(
             data, utf16("080404B0"), utf16("040904B0")), "string table"),
         ("English translation", patch(
@@ -357,13 +484,13 @@ def faults(data):
     ]
 
 
-def self_test(data):
-    failures = check(data)
+def self_test(data, version):
+    failures = check(data, version)
     if failures:
         return ["the image itself fails: %s" % failures]
     problems = []
-    for name, damaged, word in faults(data):
-        reported = check(damaged)
+    for name, damaged, word in faults(data, version):
+        reported = check(damaged, version)
         if not any(word in message for message in reported):
             problems.append("%s: no report mentions %r (got %s)"
                             % (name, word, reported))
@@ -371,20 +498,23 @@ def self_test(data):
 
 
 def main(arguments):
-    testing = arguments[:1] == ["--self-test"]
-    if testing:
-        arguments = arguments[1:]
-    if len(arguments) != 1:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    with open(arguments[0], "rb") as f:
+    parser = argparse.ArgumentParser(
+        description=__doc__.strip().splitlines()[0])
+    parser.add_argument("--self-test", action="store_true",
+                        help="also show that each damaged copy is reported")
+    parser.add_argument("--version", required=True,
+                        help="the version the image must carry, a.b.c.d")
+    parser.add_argument("image")
+    options = parser.parse_args(arguments)
+    with open(options.image, "rb") as f:
         data = f.read()
-    failures = self_test(data) if testing else check(data)
+    failures = (self_test(data, options.version) if options.self_test
+                else check(data, options.version))
     for failure in failures:
         print("FAIL: %s" % failure)
     if not failures:
-        print("%s: %s" % (arguments[0], "every fault is reported" if testing
-                          else "all checks pass"))
+        print("%s: %s" % (options.image, "every fault is reported"
+                          if options.self_test else "all checks pass"))
     return 1 if failures else 0
 
 

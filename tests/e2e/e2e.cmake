@@ -10,19 +10,42 @@ set_target_properties(fake_steam_client PROPERTIES
   OUTPUT_NAME steam
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake_client)
 
+# A stand-in for the system's reg.exe, put in the prefix for one test.
+add_executable(fake_reg ${QUORVEL_E2E_DIR}/fake_reg.cpp)
+target_compile_definitions(fake_reg PRIVATE UNICODE _UNICODE)
+target_compile_options(fake_reg PRIVATE -municode)
+target_link_options(fake_reg PRIVATE -municode -static)
+set_target_properties(fake_reg PROPERTIES
+  OUTPUT_NAME reg
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake_reg)
+
+# The Win32 layer on its own, checked from inside under Wine.
+add_executable(quorvel_win32_test ${QUORVEL_E2E_DIR}/win32_test.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
+target_include_directories(quorvel_win32_test PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(quorvel_win32_test PRIVATE
+  _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
+target_link_options(quorvel_win32_test PRIVATE -static)
+target_link_libraries(quorvel_win32_test PRIVATE shell32)
+
 find_package(Python3 COMPONENTS Interpreter)
 find_program(QUORVEL_WINE wine)
 if(NOT Python3_Interpreter_FOUND OR NOT QUORVEL_WINE)
   message(WARNING "python3 or wine not found: the end-to-end tests are not registered")
+  # ctest lists it as not run, so that no test summary can miss the gap.
+  add_test(NAME e2e_needs_python3_and_wine COMMAND ${CMAKE_COMMAND} -E false)
+  set_tests_properties(e2e_needs_python3_and_wine PROPERTIES DISABLED TRUE)
   return()
 endif()
 
 # All suites share one Wine prefix and its server, so they run one at a time.
-foreach(suite run library launch bad_input)
+foreach(suite run library launch bad_input win32)
   add_test(NAME e2e_${suite}
     COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_${suite}.py
             --quorvel $<TARGET_FILE:Quorvel>
             --client $<TARGET_FILE:fake_steam_client>
+            --reg $<TARGET_FILE:fake_reg>
+            --win32-test $<TARGET_FILE:quorvel_win32_test>
             --prefix ${CMAKE_BINARY_DIR}/wineprefix
             --work ${CMAKE_BINARY_DIR}/e2e-cases/${suite})
   set_tests_properties(e2e_${suite} PROPERTIES

@@ -2,16 +2,24 @@
 start of the client, seen through a stand-in client that records how it
 was started."""
 
+import contextlib
 import os
+import shutil
 import time
 import unittest
 
 from wine_harness import (
-    Cafe, ClientProgram, FIXED_PATH_FAILED, FIXED_STEAM_PATH, FOLDER, LOG_BOM, Link,
-    STEAM_ROOT, clear_test_registry, log_text, main, masked_log, merge,
-    registry_value, start_wine, steam_root, stop_wine)
+    CAFE_FOLDER, Cafe, ClientProgram, Config, FIXED_PATH_FAILED,
+    FIXED_STEAM_PATH, FOLDER, LOG_BOM, Link, STEAM_ROOT, clear_test_registry,
+    log_text, main, masked_log, merge, registry_value, start_wine, steam_root,
+    stop_wine, wine_environment)
 
-setUpModule = start_wine
+
+def setUpModule():
+    start_wine()
+    _put_back_registry_tool()
+
+
 tearDownModule = stop_wine
 
 ROOT = 'D:/' + STEAM_ROOT
@@ -31,10 +39,46 @@ PATCH = b'\xff\xfe' + (
 QUIET_WAIT = 1.0
 
 
-def client_record(current_folder, imported):
+def client_record(current_folder, imported, reg_done=False):
+    """What the client records when it is started shown, as it must be."""
     return ('command_line=C:\\Fendragate\\8007\\steam.exe -noverifyfiles\n'
-            'current_folder=%s\npatch_imported=%s\n'
-            % (current_folder, 'yes' if imported else 'no')).encode('utf-8')
+            'startup_flags=0x1\nshow_window=5\n'
+            'current_folder=%s\npatch_imported=%s\nreg_done=%s\n'
+            % (current_folder, 'yes' if imported else 'no',
+               'yes' if reg_done else 'no')).encode('utf-8')
+
+
+# Where a 32-bit program's C:\Windows\system32 is on disk: syswow64 in a
+# 64-bit prefix.
+def _registry_tool():
+    windows = os.path.join(Config.prefix, 'drive_c', 'windows')
+    folder = os.path.join(windows, 'syswow64')
+    if not os.path.isdir(folder):
+        folder = os.path.join(windows, 'system32')
+    return os.path.join(folder, 'reg.exe')
+
+
+def _put_back_registry_tool():
+    """The prefix's own reg.exe, also after a run that was interrupted
+    while the stand-in was in place."""
+    saved = _registry_tool() + '.quorvel-saved'
+    if os.path.exists(saved):
+        os.replace(saved, _registry_tool())
+
+
+# Wine takes its own reg.exe unless told to load the one on disk.
+TAKE_REGISTRY_TOOL_ON_DISK = {'WINEDLLOVERRIDES': (
+    wine_environment()['WINEDLLOVERRIDES'] + ';reg.exe=n')}
+
+
+@contextlib.contextmanager
+def stand_in_registry_tool():
+    os.replace(_registry_tool(), _registry_tool() + '.quorvel-saved')
+    try:
+        shutil.copyfile(Config.reg, _registry_tool())
+        yield
+    finally:
+        _put_back_registry_tool()
 
 
 class LaunchTest(unittest.TestCase):
@@ -75,6 +119,22 @@ class LaunchTest(unittest.TestCase):
                 self.assertEqual(os.readlink(cafe.unix(FIXED_STEAM_PATH)),
                                  cafe.unix(linked))
                 self.assertEqual(cafe.log(), LOG_BOM)
+
+    def test_registry_tool_runs_hidden_and_the_client_after_it(self):
+        cafe = Cafe(self.id(), merge(
+            steam_root('D', client=True, patch=PATCH),
+            {FIXED_STEAM_PATH: Link(ROOT)}))
+        with stand_in_registry_tool():
+            self.assertEqual(cafe.run(environment=TAKE_REGISTRY_TOOL_ON_DISK), 0)
+            record = cafe.wait_for(ROOT + '/' + RECORD)
+            # The stand-in takes two seconds; it is not left running.
+            self.assertIsNotNone(cafe.wait_for(CAFE_FOLDER + '/reg_done.txt'))
+        self.assertEqual(cafe.read(CAFE_FOLDER + '/reg_record.txt'), (
+            'command_line=reg.exe import %s\\gamepatch\\reg.cfg\n'
+            'startup_flags=0x1\nshow_window=0\n'
+            % ROOT.replace('/', '\\')).encode('utf-8'))
+        self.assertEqual(record, client_record(
+            'C:\\Cafe', imported=False, reg_done=True))
 
     def test_argument_starts_nothing(self):
         for args in (['go'], ['', 'two words']):

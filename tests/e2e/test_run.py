@@ -1,9 +1,11 @@
 """Run control under Wine: discovery of the Steam root, the settings file
 and the run log."""
 
+import datetime
 import os
 import re
 import unittest
+import zoneinfo
 
 from wine_harness import (
     Cafe, DEFAULT_SETTINGS, FIXED_STEAM_PATH, FOLDER, LISTED_GAME, LOG_BOM,
@@ -152,6 +154,27 @@ class RunLogTest(unittest.TestCase):
         cafe.remove('E:/mystream/Beta')
         self.assertEqual(cafe.run('go'), 0)
         self.assertEqual(cafe.log(), LOG_BOM)
+
+    def test_log_times_are_the_machines_local_time(self):
+        # The test machines run in UTC; a café eight hours east of it
+        # must read its own clock in the log.
+        zone = 'Asia/Shanghai'
+        cafe = Cafe(self.id(), merge(
+            steam_root('D'), fixed_path_to('D:/' + STEAM_ROOT),
+            {'E:/mystream/Alpha/': FOLDER}))
+        before = datetime.datetime.now(zoneinfo.ZoneInfo(zone))
+        self.assertEqual(cafe.run('go', environment={'TZ': zone}), 0)
+        after = datetime.datetime.now(zoneinfo.ZoneInfo(zone))
+        log = cafe.log()[len(LOG_BOM):].decode('utf-16-le')
+        hour, minute, second = (int(part) for part in log[:8].split(':'))
+        logged = before.replace(hour=hour, minute=minute, second=second,
+                                microsecond=0)
+        # The run may pass midnight.
+        if logged < before - datetime.timedelta(hours=12):
+            logged += datetime.timedelta(days=1)
+        slack = datetime.timedelta(seconds=2)
+        self.assertTrue(before - slack <= logged <= after + slack,
+                        '%s logged between %s and %s' % (log[:8], before, after))
 
 
 if __name__ == '__main__':

@@ -56,6 +56,8 @@ DEFAULT_SETTINGS = LOG_BOM + (
 class Config:
     quorvel = os.environ.get('QUORVEL_EXE', '')
     client = os.environ.get('FAKE_CLIENT_EXE', '')
+    reg = os.environ.get('FAKE_REG_EXE', '')
+    win32_test = os.environ.get('QUORVEL_WIN32_TEST_EXE', '')
     prefix = os.environ.get('QUORVEL_WINEPREFIX', '')
     work = os.environ.get('QUORVEL_E2E_WORK', '')
 
@@ -79,10 +81,13 @@ def wine_environment():
 
 # Output goes through files, not pipes: Wine's services, started by the
 # first program of a session, inherit the handles and outlive it.
-def run_wine(command, cwd, timeout=WINE_TIMEOUT):
-    """Runs a command with the prefix; gives its exit code and output."""
+def run_wine(command, cwd, timeout=WINE_TIMEOUT, environment=None):
+    """Runs a command with the prefix, `environment` added to its
+    variables; gives its exit code and output."""
+    env = wine_environment()
+    env.update(environment or {})
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        result = subprocess.run(command, cwd=cwd, env=wine_environment(),
+        result = subprocess.run(command, cwd=cwd, env=env,
                                 stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=err, timeout=timeout, check=False)
         out.seek(0)
@@ -147,17 +152,29 @@ def stop_wine():
         _prefix_lock = None
 
 
-def main():
+def configure(arguments):
+    """Takes --quorvel, --client, --prefix and --work from `arguments`
+    into Config and gives back the other arguments."""
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument('--quorvel', default=Config.quorvel)
     parser.add_argument('--client', default=Config.client)
+    parser.add_argument('--reg', default=Config.reg)
+    parser.add_argument('--win32-test', default=Config.win32_test)
     parser.add_argument('--prefix', default=Config.prefix)
     parser.add_argument('--work', default=Config.work)
-    options, rest = parser.parse_known_args()
+    options, rest = parser.parse_known_args(arguments)
     Config.quorvel = os.path.abspath(options.quorvel) if options.quorvel else ''
     Config.client = os.path.abspath(options.client) if options.client else ''
+    Config.reg = os.path.abspath(options.reg) if options.reg else ''
+    Config.win32_test = (os.path.abspath(options.win32_test)
+                         if options.win32_test else '')
     Config.prefix = os.path.abspath(options.prefix) if options.prefix else ''
     Config.work = os.path.abspath(options.work) if options.work else ''
+    return rest
+
+
+def main():
+    rest = configure(sys.argv[1:])
     unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
 
 
@@ -287,10 +304,11 @@ class Cafe:
             bits |= READ_ONLY
         return bits
 
-    def run(self, *args, cwd=CAFE_FOLDER):
+    def run(self, *args, cwd=CAFE_FOLDER, environment=None):
         """Runs Quorvel.exe with `args` from the Windows folder `cwd`."""
         command = ['wine', windows_path(CAFE_FOLDER + '/Quorvel.exe')]
-        self.last = run_wine(command + list(args), self.unix(cwd))
+        self.last = run_wine(command + list(args), self.unix(cwd),
+                             environment=environment)
         return self.last[0]
 
     def read(self, path):

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "library/reset.h"
 #include "tests/fake/fake_machine.h"
 
 namespace fake {
@@ -22,6 +23,8 @@ void ResetCafeWithSteamRoot(RunContext* ctx) {
   ctx->steam_root.Assign(AddSteamRoot(u"D:"));
   ctx->log_path.Assign(kLogPath);
   ctx->settings_path.Assign(kSettingsPath);
+  // The reset finds the Steam root's folders its own.
+  ResetSteamRoot(ctx);
 }
 
 std::u16string AddSteamRoot(std::u16string_view drive) {

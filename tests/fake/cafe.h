@@ -20,8 +20,8 @@ constexpr char16_t kSettingsPath[] = u"C:\\Cafe\\steam_config.ini";
 void ResetCafe();
 
 // A fresh café with drives D: and E:, the Steam root on D:, and `ctx`
-// pointing at it and at the log next to the executable, as discovery and
-// the paths phase leave it.
+// pointing at it and at the log next to the executable, as the paths
+// phase, discovery and the reset leave it.
 void ResetCafeWithSteamRoot(RunContext* ctx);
 
 // `drive` + "\mystream\Steam平台" with steamapps\common, config, gamepatch

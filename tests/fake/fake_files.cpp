@@ -33,6 +33,13 @@ bool LocateWritable(const ParsedPath& path, Location* out) {
   return out->parent && !(out->node && IsFolderLike(*out->node));
 }
 
+// The Win32 layer's own refusal before it replaces a file: a link at the
+// path is never written through, whatever it points to.
+bool IsLinkAt(const ParsedPath& path) {
+  Location where;
+  return Locate(path, false, &where) && where.node && IsLink(*where.node);
+}
+
 // CREATE_ALWAYS with normal attributes over an existing file.
 bool CanOverwrite(const Node& file, uint32_t new_attributes) {
   if (file.open || HasAttribute(file, platform::kAttributeReadOnly))
@@ -86,6 +93,15 @@ bool PathExists(const char16_t* path) {
   return fake::LocateText(fake::TextOf(path), false, &where) && where.node;
 }
 
+bool GetAttributes(const char16_t* path, uint32_t* attributes) {
+  fake::Count("GetAttributes");
+  Location where;
+  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node)
+    return false;
+  *attributes = fake::ReportedAttributes(*where.node);
+  return true;
+}
+
 File* CreateFileForWriting(const char16_t* path) {
   fake::Count("CreateFileForWriting");
   ParsedPath parsed;
@@ -93,7 +109,7 @@ File* CreateFileForWriting(const char16_t* path) {
   fake::Machine& machine = fake::TheMachine();
   if (!fake::ParsePath(fake::TextOf(path), &parsed) ||
       fake::IsUncreatable(machine.uncreatable_files, parsed) ||
-      !fake::LocateWritable(parsed, &where))
+      fake::IsLinkAt(parsed) || !fake::LocateWritable(parsed, &where))
     return nullptr;
   if (where.node && !fake::CanOverwrite(*where.node, 0))
     return nullptr;
@@ -134,6 +150,7 @@ bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists) {
   Location where;
   if (!fake::ParsePath(fake::TextOf(to), &parsed) ||
       fake::IsUncreatable(fake::TheMachine().uncreatable_files, parsed) ||
+      (!fail_if_exists && fake::IsLinkAt(parsed)) ||
       !fake::LocateWritable(parsed, &where))
     return false;
   uint32_t attributes = source.node->attributes | kAttributeArchive;

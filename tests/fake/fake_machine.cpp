@@ -329,6 +329,10 @@ uint64_t TotalOperations() {
   return total;
 }
 
+uint64_t DriveErrorDialogs() { return TheMachine().drive_error_dialogs; }
+
 bool AnyFileOpen() { return !TheMachine().files.empty(); }
+
+bool AnyListingOpen() { return !TheMachine().listings.empty(); }
 
 }  // namespace fake

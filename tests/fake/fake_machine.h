@@ -22,6 +22,8 @@ struct StartedProcess {
   uint16_t show_window = 0;
   bool waited = false;
   bool closed = false;
+  // The error mode it inherited: true when drive errors were silenced.
+  bool drive_errors_silenced = false;
 };
 
 // Empties the machine: no drives, no faults, no processes; executable at
@@ -134,7 +136,14 @@ const std::vector<StartedProcess>& StartedProcesses();
 const std::map<std::string, uint64_t>& OperationCounts();
 uint64_t TotalOperations();
 
+// Times a drive without media was touched while drive errors were not
+// silenced: on Windows each is a dialog asking the user.
+uint64_t DriveErrorDialogs();
+
 // True while a file opened for writing is still open (not closed).
 bool AnyFileOpen();
+
+// True while a directory listing is still open (not closed).
+bool AnyListingOpen();
 
 }  // namespace fake

@@ -20,6 +20,16 @@ uint64_t NextRandomValue() {
 
 namespace platform {
 
+void SilenceDriveErrors() {
+  fake::Count("SilenceDriveErrors");
+  fake::TheMachine().drive_errors_silenced = true;
+}
+
+void RestoreStartupErrorMode() {
+  fake::Count("RestoreStartupErrorMode");
+  fake::TheMachine().drive_errors_silenced = false;
+}
+
 bool GetExecutablePath(PathBuffer* out) {
   fake::Count("GetExecutablePath");
   return out->Assign(fake::TheMachine().executable_path);
@@ -75,6 +85,7 @@ Process* StartProcess(const char16_t* application, const char16_t* command_line,
   record.application = std::u16string(fake::TextOf(application));
   record.command_line = std::u16string(fake::TextOf(command_line));
   record.show_window = startup.show_window;
+  record.drive_errors_silenced = machine.drive_errors_silenced;
   machine.processes.push_back(record);
   auto handle = std::make_unique<Process>();
   handle->index = machine.processes.size() - 1;

@@ -91,6 +91,11 @@ struct Machine {
   bool fail_random_open = false;
   bool fail_random_draws = false;
 
+  // The process error mode: drive errors silenced, or the mode it was
+  // started with (dialogs).
+  bool drive_errors_silenced = false;
+  uint64_t drive_error_dialogs = 0;
+
   bool fail_process_starts = false;
   std::vector<StartedProcess> processes;
 

@@ -137,8 +137,13 @@ bool Locate(const ParsedPath& path, bool follow_last, Location* out,
   *out = Location();
   Machine& machine = TheMachine();
   auto drive = machine.drives.find(path.drive);
-  if (drive == machine.drives.end() || !drive->second.media)
+  if (drive == machine.drives.end())
     return false;
+  if (!drive->second.media) {
+    if (!machine.drive_errors_silenced)
+      ++machine.drive_error_dialogs;
+    return false;
+  }
   Node* folder = drive->second.root.get();
   if (path.parts.empty()) {
     out->node = folder;

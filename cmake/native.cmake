@@ -1,0 +1,20 @@
+# The portable logic and the in-memory Windows-like machine it runs on in
+# the native builds (host and fuzz). Included after the build's own
+# compile options, so that both libraries get them.
+add_library(quorvel_core STATIC ${QUORVEL_CORE_SOURCES})
+target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+set(QUORVEL_FAKE_SOURCES
+  tests/fake/cafe.cpp
+  tests/fake/fake_drives.cpp
+  tests/fake/fake_files.cpp
+  tests/fake/fake_listing.cpp
+  tests/fake/fake_machine.cpp
+  tests/fake/fake_profile.cpp
+  tests/fake/fake_system.cpp
+  tests/fake/memory_fs.cpp
+)
+list(TRANSFORM QUORVEL_FAKE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
+target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quorvel_fake PUBLIC quorvel_core)

@@ -1,0 +1,72 @@
+#include "platform/directory_listing.h"
+
+#include "base/text_compare.h"
+
+namespace platform {
+
+namespace {
+
+// CON, PRN, AUX, NUL, COM1..COM9 and LPT1..LPT9, whatever follows a dot.
+bool IsDeviceName(std::u16string_view name) {
+  std::u16string_view base = name.substr(0, name.find(u'.'));
+  while (!base.empty() && base.back() == u' ')
+    base.remove_suffix(1);
+  for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+    if (EqualsIgnoreCase(base, device))
+      return true;
+  }
+  if (base.size() != 4 || base[3] < u'1' || base[3] > u'9')
+    return false;
+  std::u16string_view stem = base.substr(0, 3);
+  return EqualsIgnoreCase(stem, u"COM") || EqualsIgnoreCase(stem, u"LPT");
+}
+
+}  // namespace
+
+bool IsAddressableName(std::u16string_view name) {
+  if (name.empty() || IsDotEntry(name))
+    return false;
+  if (name.back() == u'.' || name.back() == u' ')
+    return false;
+  return !IsDeviceName(name);
+}
+
+bool IsRealFolder(const char16_t* path) {
+  uint32_t attributes = 0;
+  return GetAttributes(path, &attributes) &&
+         (attributes & kAttributeDirectory) &&
+         !(attributes & kAttributeReparsePoint);
+}
+
+DirectoryListing::DirectoryListing(std::u16string_view folder,
+                                   std::u16string_view name_pattern)
+    : name_pattern_(name_pattern) {
+  PathBuffer search;
+  if (!search.Assign(folder) || !search.Join(name_pattern))
+    return;
+  listing_ = FindFirst(search.c_str(), &first_);
+  first_pending_ = listing_ != nullptr;
+}
+
+DirectoryListing::~DirectoryListing() {
+  if (listing_)
+    FindClose(listing_);
+}
+
+bool DirectoryListing::Next(DirectoryEntry* entry) {
+  if (!listing_)
+    return false;
+  for (;;) {
+    if (first_pending_) {
+      *entry = first_;
+      first_pending_ = false;
+    } else if (!FindNext(listing_, entry)) {
+      return false;
+    }
+    if (IsAddressableName(entry->name) &&
+        MatchesNamePattern(entry->name, name_pattern_))
+      return true;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Directory listings as the run may use them: the find handle is owned
+// and closed on every path, and only entries that the run can address by
+// their own name come out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// False for names that a Win32 path would lead somewhere else: "." and
+// "..", a name ending in a dot or a space (the path drops them and names
+// a sibling), and a reserved device name such as CON, NUL or COM1, also
+// with an extension (the path names the device).
+bool IsAddressableName(std::u16string_view name);
+
+// True when `path` is a folder that is itself there: not a link or a
+// junction, whatever it points to.
+bool IsRealFolder(const char16_t* path);
+
+// The entries of `folder` whose own long names match `name_pattern`
+// ("*.*", "*.acf"): a short 8.3 name that matches where the long one
+// does not lets nothing through. Entries that are not addressable are
+// passed over.
+class DirectoryListing {
+ public:
+  DirectoryListing(std::u16string_view folder, std::u16string_view name_pattern);
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // False when the folder could not be listed or the system found no
+  // match at all.
+  bool opened() const { return listing_ != nullptr; }
+
+  // The next entry in the file system's order; false at the end.
+  bool Next(DirectoryEntry* entry);
+
+ private:
+  Listing* listing_ = nullptr;
+  bool first_pending_ = false;
+  std::u16string name_pattern_;
+  DirectoryEntry first_;
+};
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+"""The sample café of scripts/demo: lays it out with the Wine harness, runs
+Quorvel.exe once under Wine and shows what the run left behind.
+
+    python3 demo_cafe.py --quorvel Quorvel.exe --client steam.exe \\
+        --prefix PREFIX --work FOLDER
+"""
+
+import sys
+
+from wine_harness import (
+    CAFE_FOLDER, FIXED_STEAM_PATH, FOLDER, LOG_BOM, Cafe, Link, STEAM_ROOT,
+    TEST_REGISTRY_KEYS, clear_test_registry, configure, game, merge,
+    start_wine, steam_root, stop_wine, windows_path)
+
+ROOT = 'D:/' + STEAM_ROOT
+RECORD = ROOT + '/client_record.txt'
+
+# What regedit writes: UTF-16LE with a byte-order mark.
+PATCH = LOG_BOM + ('Windows Registry Editor Version 5.00\r\n\r\n'
+                   '[%s]\r\n"Imported"="yes"\r\n'
+                   % TEST_REGISTRY_KEYS[0]).encode('utf-16-le')
+
+LAYOUT = merge(
+    steam_root('D', client=True, patch=PATCH),
+    game('E', 'Portal2', 'appmanifest_620.acf', 'Portal 2'),
+    game('E', 'Dota2', 'appmanifest_570.acf', 'dota 2 beta'),
+    game('E', 'Unpacked', manifest=None, game_dir='Leftovers'),
+    game('F', 'Listed', 'appmanifest_1418630.acf', 'ListedGame'),
+    game('F', '古剑奇谭三', 'appmanifest_994280.acf', '古剑奇谭三'),
+    # Begins with the Steam root's name on its drive: passed over.
+    {'D:/mystream/Steam平台备份/': FOLDER},
+    # Wine's CreateSymbolicLinkW creates nothing, so the demo makes the
+    # fixed path itself, as an earlier run on Windows would have.
+    {FIXED_STEAM_PATH: Link(ROOT)})
+
+
+def show(title, text):
+    print('== ' + title)
+    print(text.rstrip('\n') if text is not None else '(missing)')
+
+
+def decoded(data, encoding):
+    if data is None:
+        return None
+    return data.decode(encoding).replace('\r', '')
+
+
+def explain_record(record):
+    """Each line of the stand-in client's record, and what it shows."""
+    meaning = {
+        'command_line': lambda value: (
+            'started through the fixed path with the one option -noverifyfiles'
+            if value == r'C:\Fendragate\8007\steam.exe -noverifyfiles'
+            else 'NOT the command line the run should use'),
+        'current_folder': lambda value: (
+            'the folder Quorvel.exe itself was started in'),
+        'patch_imported': lambda value: (
+            'reg.exe had imported gamepatch\\reg.cfg before the client started'
+            if value == 'yes' else
+            'the registry patch was NOT imported before the client started'),
+    }
+    lines = []
+    for line in record.splitlines():
+        key, _, value = line.partition('=')
+        explain = meaning.get(key, lambda value: '')
+        lines.append('%-58s <- %s' % (line, explain(value)))
+    return '\n'.join(lines)
+
+
+def describe_tree(tree):
+    lines = []
+    for path in sorted(tree, key=lambda path: path.rstrip('/')):
+        value = tree[path]
+        if isinstance(value, bytes):
+            lines.append('%s (%d bytes)' % (path, len(value)))
+        else:
+            lines.append(('%s %s' % (path, value)).rstrip())
+    return '\n'.join(lines)
+
+
+def run_demo():
+    cafe = Cafe('demo', LAYOUT)
+    clear_test_registry()
+    print('== note: under Wine, CreateSymbolicLinkW reports success and '
+          'creates nothing.')
+    print('   The fixed path C:\\Fendragate\\8007 was made by the demo as a '
+          'Unix symlink to')
+    print('   D:\\mystream\\Steam平台, and every mapping logs that its '
+          'directory link failed;')
+    print('   on Windows the links are made.')
+    print('== running %s\\Quorvel.exe from D:\\' % windows_path(CAFE_FOLDER))
+    print('exit code: %d' % cafe.run(cwd='D:/'))
+    record = cafe.wait_for(RECORD)
+    show('run log C:\\Cafe\\Quorvel.log', decoded(cafe.log(), 'utf-16'))
+    show('settings C:\\Cafe\\steam_config.ini',
+         decoded(cafe.settings(), 'utf-16'))
+    show('library file %s\\config\\libraryfolders.vdf' % windows_path(ROOT),
+         decoded(cafe.read(ROOT + '/config/libraryfolders.vdf'), 'utf-8-sig'))
+    show('Steam root %s' % windows_path(ROOT), describe_tree(cafe.tree(ROOT)))
+    show('record of the stand-in Steam client',
+         explain_record(decoded(record, 'utf-8')) if record is not None
+         else '(the client did not start)')
+
+
+def main():
+    sys.stdout.reconfigure(encoding='utf-8')
+    rest = configure(sys.argv[1:])
+    if rest:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    start_wine()
+    try:
+        run_demo()
+    finally:
+        stop_wine()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

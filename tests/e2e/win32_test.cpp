@@ -1,0 +1,77 @@
+// Checks under Wine what the Win32 layer promises and the in-memory
+// machine can only copy. Prints one line per broken promise; exits 0
+// when there is none.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+int failures = 0;
+
+void Fail(const char* what, DWORD error) {
+  std::printf("FAIL: %s (error %lu)\n", what, error);
+  ++failures;
+}
+
+// A file open for writing is shared with no one: a café tool that reads
+// the log while the run writes it must not see half a line.
+void OpenFileIsNotShared() {
+  const char16_t kPath[] = u"open_for_writing.txt";
+  const wchar_t* path = reinterpret_cast<const wchar_t*>(kPath);
+  platform::File* file = platform::CreateFileForWriting(kPath);
+  if (file == nullptr) {
+    Fail("CreateFileForWriting", GetLastError());
+    return;
+  }
+  if (!platform::WriteToFile(file, "line\r\n", 6))
+    Fail("WriteToFile", GetLastError());
+  struct Opener {
+    const char* what;
+    DWORD access;
+  } openers[] = {
+      {"a reader opened the file", GENERIC_READ},
+      {"a second writer opened the file", GENERIC_WRITE},
+      {"a deleter opened the file", DELETE},
+  };
+  for (const Opener& opener : openers) {
+    HANDLE other = CreateFileW(
+        path, opener.access,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = GetLastError();
+    if (other != INVALID_HANDLE_VALUE) {
+      CloseHandle(other);
+      Fail(opener.what, 0);
+    } else if (error != ERROR_SHARING_VIOLATION) {
+      Fail(opener.what, error);
+    }
+  }
+  platform::CloseFile(file);
+
+  // Once closed, the same reader gets in and finds what was written.
+  HANDLE reader = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reader == INVALID_HANDLE_VALUE) {
+    Fail("the closed file could not be read", GetLastError());
+    return;
+  }
+  char bytes[16] = {};
+  DWORD read = 0;
+  if (!ReadFile(reader, bytes, sizeof(bytes), &read, nullptr) || read != 6 ||
+      std::memcmp(bytes, "line\r\n", 6) != 0) {
+    Fail("the closed file does not hold what was written", GetLastError());
+  }
+  CloseHandle(reader);
+  DeleteFileW(path);
+}
+
+}  // namespace
+
+int main() {
+  OpenFileIsNotShared();
+  return failures == 0 ? 0 : 1;
+}
