@@ -22,7 +22,7 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
+#include <cwctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,10 +71,15 @@ bool IsDirectoryLink(DWORD attributes) {
   return Exists(attributes) && (attributes & both) == both;
 }
 
+// Compared in the program, as Quorvel.exe compares names: a call to the
+// system for each would put a cost into the floor that the job does not
+// have. The C runtime's folding is enough for the names compared here.
 bool SameIgnoringCase(const wchar_t* a, const wchar_t* b, size_t length) {
-  return CompareStringOrdinal(a, static_cast<int>(length), b,
-                              static_cast<int>(length),
-                              TRUE) == CSTR_EQUAL;
+  for (size_t i = 0; i < length; ++i) {
+    if (towupper(a[i]) != towupper(b[i]))
+      return false;
+  }
+  return true;
 }
 
 bool EndsWithAcf(const std::wstring& name) {

@@ -33,6 +33,7 @@ set(QUORVEL_TEST_SOURCES
   tests/settings_test.cpp
   tests/steam_root_test.cpp
   tests/text_compare_test.cpp
+  tests/text_file_test.cpp
 )
 list(TRANSFORM QUORVEL_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})
