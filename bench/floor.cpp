@@ -13,9 +13,9 @@
 // the scan of every store folder (per game: one manifest search, and for
 // a listed game its library entry, for any other one listing of its
 // steamapps\common, one fail-if-exists copy, one link creation and one
-// look at the link); the library file and its copy, each written once
-// after a look at what is there; the fixed path looked at; the log
-// written once; nothing started.
+// look at the link); the library file in a config folder that is not a
+// link, and its copy, each written once after a look at what is there;
+// the fixed path looked at; the log written once; nothing started.
 //
 //   floor.exe [--calls]    with --calls, prints the calls it made
 #include <windows.h>
@@ -57,6 +57,10 @@ struct Run {
   std::wstring steam_root;
   std::wstring log;  // UTF-16 text, line ends as on disk
   std::vector<ListedGame> listed;
+  // Real folders, not links: nothing is copied, linked or written into
+  // one that is not.
+  bool steamapps_own = false;
+  bool common_own = false;
 };
 
 bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
@@ -255,12 +259,14 @@ void RemoveManifests(const std::wstring& folder) {
   }
 }
 
-void ResetSteamRoot(const Run& run) {
-  std::wstring steamapps = run.steam_root + L"\\steamapps";
+void ResetSteamRoot(Run* run) {
+  std::wstring steamapps = run->steam_root + L"\\steamapps";
   std::wstring common = steamapps + L"\\common";
-  if (!IsRealFolder(CALL(GetFileAttributesW, steamapps.c_str())))
+  run->steamapps_own = IsRealFolder(CALL(GetFileAttributesW, steamapps.c_str()));
+  if (!run->steamapps_own)
     return;
-  if (IsRealFolder(CALL(GetFileAttributesW, common.c_str()))) {
+  run->common_own = IsRealFolder(CALL(GetFileAttributesW, common.c_str()));
+  if (run->common_own) {
     for (const WIN32_FIND_DATAW& entry : ListFolder(common)) {
       std::wstring path = common + L"\\" + entry.cFileName;
       if (!IsPassedOver(entry.cFileName) && path.size() <= kMaxPath)
@@ -342,8 +348,10 @@ void MapGame(Run* run, const std::wstring& game_folder,
     if (path->size() > kMaxPath)
       return;
   }
-  CALL(CopyFileW, source.c_str(), destination.c_str(), TRUE);
-  bool made = CALL(CreateSymbolicLinkW, link.c_str(), target.c_str(),
+  if (run->steamapps_own)
+    CALL(CopyFileW, source.c_str(), destination.c_str(), TRUE);
+  bool made = run->common_own &&
+              CALL(CreateSymbolicLinkW, link.c_str(), target.c_str(),
                    SYMBOLIC_LINK_FLAG_DIRECTORY) != 0 &&
               IsDirectoryLink(CALL(GetFileAttributesW, link.c_str()));
   if (!made)
@@ -468,8 +476,10 @@ void WriteLibraryFile(const Run& run) {
                          run.listed[i].escaped_folder, run.listed[i].label,
                          ids[i + 1]);
   text += L"}\r\n";
-  std::wstring path = run.steam_root + L"\\config\\libraryfolders.vdf";
-  if (!WriteWholeFile(path, Utf8Bytes(text)))
+  std::wstring config = run.steam_root + L"\\config";
+  std::wstring path = config + L"\\libraryfolders.vdf";
+  if (!IsRealFolder(CALL(GetFileAttributesW, config.c_str())) ||
+      !WriteWholeFile(path, Utf8Bytes(text)) || !run.steamapps_own)
     return;
   std::wstring copy = run.steam_root + L"\\steamapps\\libraryfolders.vdf";
   DWORD there = CALL(GetFileAttributesW, copy.c_str());
@@ -500,7 +510,7 @@ int RebuildLibrary(Run* run) {
     Log(run, L"未找到steam平台目录,程序终止!\r\r\n");
     return 1;
   }
-  ResetSteamRoot(*run);
+  ResetSteamRoot(run);
   if (!ScanStoreFolders(run, roots))
     return 1;
   WriteLibraryFile(*run);

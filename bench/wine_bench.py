@@ -10,8 +10,8 @@ Each café has the Steam root on D: and N game folders spread over D:, E:
 and F:; every other game carries the one listed app ID, the rest have IDs
 of their own and are mapped. Both programs sit in C:\\Cafe and run there
 with one argument (rebuild only, start nothing), in the same café under
-the same kept-alive Wine server, taking turns, so that each run also
-removes what the previous one made. One run of each before the timed ones
+the same kept-alive Wine server, taking turns (which goes first changes
+every round), so that each run also removes what the previous one made. One run of each before the timed ones
 warms the caches; what those two left (log, library file and its copy,
 manifest copies, fixed path) must be the same, or the floor would not be
 doing the same job. Not a test: the figures are for reading.
@@ -91,8 +91,13 @@ def run_once(cafe, program, games):
     """Seconds of one run of `program` (a file name in C:\\Cafe)."""
     command = ['wine', wine_harness.windows_path(CAFE_FOLDER + '/' + program),
                'go']
+    # No time-out: with one, the wait polls in steps of up to 50 ms, which
+    # is more than the difference being measured.
     started = time.monotonic()
-    code, _, _ = wine_harness.run_wine(command, cafe.unix(CAFE_FOLDER))
+    code = subprocess.run(command, cwd=cafe.unix(CAFE_FOLDER),
+                          env=wine_harness.wine_environment(),
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, check=False).returncode
     elapsed = time.monotonic() - started
     lines = masked_log(cafe.log()).count('\n')
     if code != 0 or lines != expected_log_lines(games):
@@ -110,7 +115,8 @@ def time_runs(games, runs, floor):
     times = {program: [] for program in programs}
     left = {}
     for attempt in range(runs + 1):
-        for program in programs:
+        # Neither program always goes first.
+        for program in programs[::1 if attempt % 2 == 0 else -1]:
             elapsed = run_once(cafe, program, games)
             if attempt == 0:
                 left[program] = what_was_left(cafe)
