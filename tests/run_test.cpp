@@ -11,6 +11,7 @@
 #include "platform/text_file.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 

@@ -77,10 +77,6 @@ std::vector<std::u16string> ListNames(std::u16string_view path);
 // with " +R", " +H", " +S" appended for read-only, hidden and system.
 std::vector<std::string> DumpTree();
 
-// UTF-8 bytes of `text`, a half surrogate pair as U+FFFD: for dumps,
-// messages and expected file contents.
-std::string Utf8(std::u16string_view text);
-
 // --- Faults ---------------------------------------------------------------
 
 // Drive present in the list, but every access to it fails.
