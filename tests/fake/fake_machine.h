@@ -25,6 +25,9 @@ struct StartedProcess {
   bool closed = false;
   // The error mode it inherited: true when drive errors were silenced.
   bool drive_errors_silenced = false;
+  // Files this process held open for writing when it was started: what
+  // was still unwritten in them was not there for the started program.
+  size_t files_open = 0;
 };
 
 // Empties the machine: no drives, no faults, no processes; executable at
