@@ -38,6 +38,7 @@ set(QUORVEL_TEST_SOURCES
   tests/steam_root_test.cpp
   tests/test_text_test.cpp
   tests/text_compare_test.cpp
+  tests/text_file_test.cpp
   tests/wine_layout_test.cpp
   tests/written_files_test.cpp
 )

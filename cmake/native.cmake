@@ -10,9 +10,11 @@ set(QUORVEL_FAKE_SOURCES
   tests/fake/fake_files.cpp
   tests/fake/fake_listing.cpp
   tests/fake/fake_machine.cpp
+  tests/fake/fake_paths.cpp
   tests/fake/fake_profile.cpp
   tests/fake/fake_system.cpp
   tests/fake/memory_fs.cpp
+  tests/fake/short_names.cpp
   tests/fake/test_text.cpp
 )
 list(TRANSFORM QUORVEL_FAKE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)

@@ -20,10 +20,12 @@ constexpr int kMaxLinks = 63;
 
 // "X:" and the names of an absolute path, normalised as Win32 does it
 // before any name is looked up: "/" separates too, empty names and "."
-// go, ".." takes one back. Empty when the path has no drive; a literal
-// "\\?\" path is read as the path it names.
+// go, ".." takes one back, a name before a separator loses one trailing
+// dot and the last name every trailing dot and blank. Empty when the
+// path has no drive; a literal "\\?\" path is read as the path it names.
 std::vector<std::u16string> SplitPath(std::u16string_view path) {
-  if (path.starts_with(u"\\\\?\\"))
+  bool literal = path.starts_with(u"\\\\?\\");
+  if (literal)
     path.remove_prefix(4);
   if (path.size() < 2 || path[1] != u':' ||
       (path.size() > 2 && path[2] != u'\\' && path[2] != u'/'))
@@ -35,10 +37,21 @@ std::vector<std::u16string> SplitPath(std::u16string_view path) {
     if (end == std::u16string_view::npos)
       end = path.size();
     std::u16string_view name = path.substr(start, end - start);
-    if (name == u".." && parts.size() > 1)
-      parts.pop_back();
-    else if (!name.empty() && name != u"." && name != u"..")
+    if (name == u"..") {
+      if (parts.size() > 1)
+        parts.pop_back();
+    } else if (name != u"." && !literal) {
+      if (end == path.size()) {
+        while (!name.empty() && (name.back() == u'.' || name.back() == u' '))
+          name.remove_suffix(1);
+      } else if (!name.empty() && name.back() == u'.') {
+        name.remove_suffix(1);
+      }
+      if (!name.empty())
+        parts.emplace_back(name);
+    } else if (!name.empty() && name != u".") {
       parts.emplace_back(name);
+    }
     start = end + 1;
   }
   return parts;

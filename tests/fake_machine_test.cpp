@@ -159,6 +159,213 @@ TEST_F(FakeMachineTest, ListingFailsWhereWindowsGivesNoHandle) {
   }
 }
 
+// Win32 drops every trailing dot and space of the last name and one
+// trailing dot of a name before a separator; "\\?\" takes names as they
+// are. Listings give the names as stored.
+TEST_F(FakeMachineTest, TrailingDotsAndSpacesGoExceptInLiteralPaths) {
+  ASSERT_TRUE(fake::AddFile(u"\\\\?\\D:\\s\\lib.\\real.txt", "real"));
+  ASSERT_TRUE(fake::AddFile(u"D:\\s\\lib\\plain.txt", "plain"));
+  ASSERT_TRUE(fake::AddFile(u"\\\\?\\D:\\s\\G3 \\g.txt", "g"));
+  ASSERT_TRUE(fake::AddFile(u"\\\\?\\D:\\s\\Dots...\\three.txt", "3"));
+  ASSERT_TRUE(fake::AddFile(u"\\\\?\\D:\\s\\Dots..\\two.txt", "2"));
+  struct Case {
+    const char16_t* path;
+    bool exists;
+  } cases[] = {
+      {u"D:\\s\\lib.\\plain.txt", true},
+      {u"D:\\s\\lib.\\real.txt", false},
+      {u"\\\\?\\D:\\s\\lib.\\real.txt", true},
+      {u"\\\\?\\D:\\s\\lib.\\plain.txt", false},
+      {u"D:\\s\\lib. \\plain.txt", false},  // a space stops the dot going
+      {u"D:\\s\\lib. . ", true},
+      {u"D:\\s\\G3 ", false},
+      {u"D:\\s\\G3 \\g.txt", true},  // spaces stay before a separator
+      {u"D:\\s\\Dots...", false},
+      {u"D:\\s\\Dots...\\two.txt", true},
+      {u"D:\\s\\Dots...\\three.txt", false},
+      {u"D:\\s\\plain.txt.\\..\\lib\\plain.txt", true},
+      {u"\\\\?\\D:\\s\\.\\lib", false},  // no "." or ".." either
+      {u"D:\\s\\...\\lib", false},
+      {u"\\\\?\\D:/s/lib", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::PathExists(c.path), c.exists) << &c - cases;
+
+  EXPECT_TRUE(platform::MakeDirectory(u"D:\\s\\new. "));
+  EXPECT_TRUE(platform::MakeDirectory(u"\\\\?\\D:\\s\\new."));
+  platform::CloseFile(platform::CreateFileForWriting(u"D:\\s\\f.txt. "));
+  EXPECT_TRUE(platform::MakeDirectoryLink(u"D:\\s\\l ", u"D:\\s\\lib."));
+  EXPECT_TRUE(fake::AddFile(u"D:\\s\\G3\\h.txt.", "h"));
+  EXPECT_FALSE(fake::AddFile(u"D:\\s\\...\\x.txt", "no folder is named .."));
+  std::vector<std::u16string> stored = {
+      u"Dots..",  u"Dots...", u"f.txt", u"G3",   u"G3 ",
+      u"l",       u"lib",     u"lib.",  u"new",  u"new."};
+  EXPECT_EQ(fake::ListNames(u"D:\\s"), stored);
+  EXPECT_EQ(List(u"\\\\?\\D:\\s\\lib.\\*"),
+            (std::vector<std::u16string>{u".", u"..", u"real.txt"}));
+  EXPECT_EQ(fake::ReadFile(u"D:\\s\\G3\\h.txt"), "h");
+  // The link's absolute target is read by Win32's rules too.
+  EXPECT_EQ(fake::ReadFile(u"D:\\s\\l\\plain.txt"), "plain");
+}
+
+// As the last name of a Win32 path these name a device, never a file
+// or folder; before a separator or after "\\?\" they are plain names.
+TEST_F(FakeMachineTest, DeviceNamesAreRefusedAsNames) {
+  struct Case {
+    const char16_t* name;
+    bool device;
+  } cases[] = {
+      {u"CON", true},       {u"con", true},        {u"Nul.txt", true},
+      {u"AUX .log", true},  {u"PRN.", true},       {u"nul  ", true},
+      {u"COM1", true},      {u"lpt9.tar.gz", true}, {u"COM\u00B9", true},
+      {u"LPT\u00B3.txt", true},
+      {u"COM0", false},     {u"COM10", false},     {u"LPT", false},
+      {u"CONSOLE", false},  {u"NULL.txt", false},  {u"xCON", false},
+      {u"_CON.acf", false}, {u"COM\u00B4", false},
+  };
+  for (const char16_t* folder : {u"D:\\m", u"D:\\w", u"D:\\l"})
+    fake::AddDirectory(folder);
+  for (const Case& c : cases) {
+    std::u16string name = c.name;
+    EXPECT_EQ(fake::AddFile(u"D:\\f\\" + name, "x"), !c.device) << &c - cases;
+    EXPECT_EQ(platform::MakeDirectory((u"D:\\m\\" + name).c_str()), !c.device)
+        << &c - cases;
+    platform::File* file =
+        platform::CreateFileForWriting((u"D:\\w\\" + name).c_str());
+    EXPECT_EQ(file != nullptr, !c.device) << &c - cases;
+    platform::CloseFile(file);
+    EXPECT_EQ(
+        platform::MakeDirectoryLink((u"D:\\l\\" + name).c_str(), u"D:\\m"),
+        !c.device)
+        << &c - cases;
+    // Made literally it is an ordinary folder, and a Win32 path goes
+    // through it.
+    while (name.back() == u'.' || name.back() == u' ')
+      name.pop_back();
+    ASSERT_TRUE(fake::AddFile(u"\\\\?\\D:\\lit\\" + name + u"\\in.txt", "in"));
+    EXPECT_TRUE(platform::PathExists((u"D:\\lit\\" + name + u"\\in.txt").c_str()))
+        << &c - cases;
+  }
+  EXPECT_EQ(fake::ListNames(u"D:\\w").size(), 8u);
+}
+
+// Names that are no 8.3 name get an alias as NTFS makes them: six units
+// of the name, "~N" and three of the extension; past ~4 two units, four
+// hex digits and "~N". Wildcards and paths take it; listings do not.
+TEST_F(FakeMachineTest, ShortNamesAreMadeMatchedAndResolved) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* short_name;
+  } cases[] = {
+      {u"appmanifest_570.acfbak", u"APPMAN~1.ACF"},
+      {u"appmanifest_440.acf_old", u"APPMAN~2.ACF"},
+      {u"x.acf_old", u"X~1.ACF"},
+      {u"a.acf", u""},
+      {u"README.TXT", u""},
+      {u"G3 ", u"G3~1"},
+      {u"lib.", u"LIB~1"},
+      {u"my file.tar.gz", u"MYFILE~1.GZ"},
+      {u"a+b=c.txt", u"A_B_C~1.TXT"},
+      {u".hidden", u"HIDDEN~1"},
+      {u"Steam平台", u"STEAM_~1"},
+  };
+  for (const Case& c : cases) {
+    std::u16string path = std::u16string(u"\\\\?\\D:\\s\\") + c.name;
+    ASSERT_TRUE(fake::AddFile(path, "x")) << &c - cases;
+    EXPECT_EQ(fake::ShortNameOf(path), c.short_name) << &c - cases;
+  }
+  for (const char16_t* name : {u"appmanifest_1.acfbak", u"appmanifest_2.acfbak",
+                               u"appmanifest_3.acfbak"})
+    fake::AddFile(std::u16string(u"D:\\s\\") + name, "x");
+  std::u16string fifth = fake::ShortNameOf(u"D:\\s\\appmanifest_3.acfbak");
+  EXPECT_EQ(fake::ShortNameOf(u"D:\\s\\appmanifest_2.acfbak"), u"APPMAN~4.ACF");
+  ASSERT_EQ(fifth.size(), 12u);
+  EXPECT_EQ(fifth.substr(0, 2), u"AP");
+  EXPECT_EQ(fifth.substr(6), u"~1.ACF");
+  EXPECT_NE(fifth.find_first_of(u"0123456789ABCDEF", 2), std::u16string::npos);
+
+  std::vector<std::u16string> acf = {
+      u"a.acf",          u"appmanifest_1.acfbak", u"appmanifest_2.acfbak",
+      u"appmanifest_3.acfbak", u"appmanifest_440.acf_old",
+      u"appmanifest_570.acfbak", u"x.acf_old"};
+  EXPECT_EQ(List(u"D:\\s\\*.acf"), acf);
+  EXPECT_EQ(List(u"D:\\s\\x~1.*"), std::vector<std::u16string>{u"x.acf_old"});
+  EXPECT_EQ(List(u"D:\\s\\*~1"),
+            (std::vector<std::u16string>{u".hidden", u"G3 ", u"lib.",
+                                         u"Steam平台"}));
+  // A path may name an entry by its short name, on the way too.
+  fake::AddFile(u"D:\\s\\Steam平台2\\in.txt", "in");
+  EXPECT_EQ(fake::ReadFile(u"D:\\s\\appman~1.acf"), "x");
+  EXPECT_TRUE(platform::PathExists(u"D:\\s\\STEAM_~2\\in.txt"));
+  EXPECT_TRUE(platform::PathExists(u"D:\\s\\G3~1"));
+  // A long name that is already a short name opens that entry.
+  platform::File* file = platform::CreateFileForWriting(u"D:\\s\\X~1.ACF");
+  ASSERT_NE(file, nullptr);
+  platform::WriteToFile(file, "new", 3);
+  platform::CloseFile(file);
+  EXPECT_EQ(fake::ReadFile(u"\\\\?\\D:\\s\\x.acf_old"), "new");
+  EXPECT_FALSE(platform::MakeDirectory(u"D:\\s\\LIB~1"));
+  EXPECT_EQ(fake::ListNames(u"D:\\s").size(), 15u);
+  // A name given up is given again.
+  EXPECT_TRUE(platform::RemoveFile(u"D:\\s\\appmanifest_570.acfbak"));
+  fake::AddFile(u"D:\\s\\appmanifest_9.acfbak", "x");
+  EXPECT_EQ(fake::ShortNameOf(u"D:\\s\\appmanifest_9.acfbak"), u"APPMAN~1.ACF");
+
+  // A drive that makes no short names matches and resolves long names only.
+  fake::SetShortNames(u'D', false);
+  EXPECT_EQ(List(u"D:\\s\\*.acf"), std::vector<std::u16string>{u"a.acf"});
+  EXPECT_FALSE(platform::PathExists(u"D:\\s\\X~1.ACF"));
+  fake::AddFile(u"D:\\s\\later.acfbak", "x");
+  EXPECT_EQ(fake::ShortNameOf(u"D:\\s\\later.acfbak"), u"");
+  fake::SetShortNames(u'D', true);
+  EXPECT_EQ(fake::ShortNameOf(u"D:\\s\\later.acfbak"), u"LATER~1.ACF");
+  EXPECT_TRUE(platform::PathExists(u"D:\\s\\X~1.ACF"));
+  EXPECT_FALSE(fake::ShortNameOf(u"C:\\").size());
+}
+
+// A relative target is read from the folder that holds the link, name by
+// name as it is; one with a leading backslash from its drive's root.
+TEST_F(FakeMachineTest, RelativeLinkTargetsLeadFromTheLinksFolder) {
+  fake::AddFile(u"D:\\a\\t\\x.txt", "a\\t");
+  fake::AddFile(u"D:\\a\\b\\t\\x.txt", "a\\b\\t");
+  fake::AddFile(u"D:\\a\\b\\u\\x.txt", "a\\b\\u");
+  fake::AddFile(u"D:\\top\\x.txt", "top");
+  fake::AddFile(u"D:\\a\\lib\\x.txt", "lib");
+  fake::AddFile(u"\\\\?\\D:\\a\\lib.\\x.txt", "lib.");
+  fake::AddDirectoryLink(u"C:\\via", u"D:\\a\\b");
+  struct Case {
+    const char16_t* target;
+    const char* reached;  // nullptr when the link leads nowhere
+  } cases[] = {
+      {u"..\\t", "a\\t"},
+      {u"t", "a\\b\\t"},
+      {u".\\t\\..\\u\\", "a\\b\\u"},
+      {u"\\top", "top"},
+      {u"..\\..\\..\\..\\top", "top"},
+      {u"..\\lib.", "lib."},
+      {u"..\\lib", "lib"},
+      {u"..\\t.", nullptr},
+      {u"..\\missing", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::u16string n(1, static_cast<char16_t>(u'0' + (&c - cases)));
+    std::optional<std::string> reached;
+    if (c.reached)
+      reached = c.reached;
+    // Left earlier, made by the run, and reached through another link.
+    ASSERT_TRUE(fake::AddDirectoryLink(u"D:\\a\\b\\l" + n, c.target));
+    ASSERT_TRUE(platform::MakeDirectoryLink((u"D:\\a\\b\\m" + n).c_str(),
+                                            c.target));
+    EXPECT_EQ(fake::LinkTarget(u"D:\\a\\b\\m" + n), c.target);
+    for (const char16_t* folder : {u"D:\\a\\b\\l", u"D:\\a\\b\\m", u"C:\\via\\l"})
+      EXPECT_EQ(fake::ReadFile(folder + n + u"\\x.txt"), reached) << &c - cases;
+  }
+  // Only a backslash separates, and a drive-relative path is no target.
+  EXPECT_FALSE(fake::AddDirectoryLink(u"D:\\a\\b\\slash", u"../t"));
+  EXPECT_FALSE(fake::AddDirectoryLink(u"D:\\a\\b\\drive", u"D:t"));
+  EXPECT_FALSE(platform::MakeDirectoryLink(u"D:\\a\\b\\drive", u"D:t"));
+}
+
 TEST_F(FakeMachineTest, OpenListingKeepsItsEntriesWhenTheyAreDeleted) {
   for (const char16_t* name : {u"D:\\g\\a", u"D:\\g\\b", u"D:\\g\\c"})
     fake::AddFile(name, "x");
@@ -417,7 +624,8 @@ TEST_F(FakeMachineTest, FoldersAndLinksAreMadeOnlyWhereNothingIs) {
   } links[] = {
       {u"C:\\m\\to_missing", u"E:\\nowhere", true},
       {u"C:\\m\\NEW", u"D:\\target", false},
-      {u"C:\\m\\relative", u"target", false},
+      {u"C:\\m\\relative", u"target", true},  // kept relative
+      {u"C:\\m\\slashed", u"../target", false},
       {u"C:\\m\\missing\\l", u"D:\\target", false},
   };
   for (const LinkCase& c : links)

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/diff/scenario_layout.h"
 #include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
 namespace {
@@ -81,6 +83,10 @@ TEST(ScenarioTest, RefusesWhatBothMachinesCannotLayOutAlike) {
       {"drive\tD\ndir\tD:\\a\\..\\b", "line 2: bad name in path: D:\\a\\..\\b"},
       {"drive\tD\ndir\tD:\\a*", "line 2: bad name in path: D:\\a*"},
       {"drive\tD\ndir\tD:/a", "line 2: not an absolute path: D:/a"},
+      {"drive\tD\nlink\tD:\\l\t\\\\?\\D:\\t",
+       "line 2: not an absolute path: \\\\?\\D:\\t"},
+      {"drive\tD\ndir\t\\\\?\\D:\\a\\..\\b",
+       "line 2: bad name in path: D:\\a\\..\\b"},
       {"drive\tD\ndir\tD:\\MyStream\\a\ndir\tD:\\mystream\\b",
        "line 3: a name is spelled in two ways"},
       {"drive\tD\ndir\tD:\\Steam\nlink\tC:\\Fendragate\\8007\tD:\\STEAM",
@@ -109,6 +115,32 @@ TEST(ScenarioTest, RefusesWhatBothMachinesCannotLayOutAlike) {
   Scenario scenario;
   std::string error;
   EXPECT_FALSE(ParseScenario("Bad_Name", "", &scenario, &error));
+}
+
+// Written after "\\?\", names keep a trailing dot or blank and may name
+// a device; the machine gets them as written.
+TEST(ScenarioTest, LiteralPathsAreLaidOutAsWritten) {
+  const std::string text =
+      "drive\tD\n"
+      "dir\tD:\\s\\lib\n"
+      "file\t\\\\?\\D:\\s\\lib.\\CON.acf\tm\n"
+      "dir\t\\\\?\\D:\\s\\G3 \n"
+      "attrib\t\\\\?\\D:\\s\\G3 \tH\n";
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("literal", text, &scenario, &error)) << error;
+  ASSERT_EQ(scenario.entries.size(), 3u);
+  EXPECT_FALSE(scenario.entries[0].literal);
+  EXPECT_TRUE(scenario.entries[1].literal);
+  EXPECT_EQ(scenario.entries[1].path, u"D:\\s\\lib.\\CON.acf");
+  EXPECT_EQ(scenario.attributes[0].path, u"D:\\s\\G3 ");
+
+  ASSERT_TRUE(diff::LayOutScenario(scenario, &error)) << error;
+  std::vector<std::u16string> names = {u"G3 ", u"lib", u"lib."};
+  EXPECT_EQ(fake::ListNames(u"D:\\s"), names);
+  EXPECT_EQ(fake::ReadFile(u"D:\\s\\lib.\\CON.acf"), "m");
+  EXPECT_EQ(fake::AttributesOf(u"D:\\s\\G3 "), 0x12u);
+  fake::ResetCafe();
 }
 
 }  // namespace

@@ -89,10 +89,12 @@ bool IsBadNameUnit(char16_t c) {
          std::u16string_view(u"<>:\"/|?*").find(c) != std::u16string_view::npos;
 }
 
-// Windows drops a trailing dot or blank from a name and Unix does not.
-bool IsPortableName(std::u16string_view name) {
-  if (name.empty() || name == u"." || name == u".." || name.back() == u'.' ||
-      name.back() == u' ')
+// Win32 drops a trailing dot or blank from a name and Unix does not; a
+// literal path keeps them.
+bool IsPortableName(std::u16string_view name, bool literal) {
+  if (name.empty() || name == u"." || name == u"..")
+    return false;
+  if (!literal && (name.back() == u'.' || name.back() == u' '))
     return false;
   for (char16_t c : name) {
     if (IsBadNameUnit(c))
@@ -123,6 +125,7 @@ class Reader {
                 std::string* error);
   bool ReadPath(std::string_view text,
                 std::u16string* path,
+                bool* literal,
                 std::string* error);
   bool ReadAttributes(std::string_view path,
                       std::string_view letters,
@@ -207,8 +210,8 @@ bool Reader::ReadLink(std::string_view path,
                       std::string* error) {
   Entry link;
   link.kind = EntryKind::kLink;
-  if (!ReadPath(path, &link.path, error) ||
-      !ReadPath(target, &link.target, error))
+  if (!ReadPath(path, &link.path, &link.literal, error) ||
+      !ReadPath(target, &link.target, nullptr, error))
     return false;
   out_->entries.push_back(link);
   return true;
@@ -247,9 +250,16 @@ bool Reader::ReadDrive(std::string_view letter, std::string* error) {
   return true;
 }
 
+// `literal` null: the path may not be literal.
 bool Reader::ReadPath(std::string_view text,
                       std::u16string* path,
+                      bool* literal,
                       std::string* error) {
+  bool is_literal = literal && text.starts_with("\\\\?\\");
+  if (is_literal)
+    text.remove_prefix(4);
+  if (literal)
+    *literal = is_literal;
   if (!fake::DecodeUtf8(text, path) || path->size() < 4 ||
       path->size() > kMaxPathLength || (*path)[1] != u':' ||
       (*path)[2] != u'\\') {
@@ -262,8 +272,8 @@ bool Reader::ReadPath(std::string_view text,
     size_t end = path->find(u'\\', start);
     if (end == std::u16string::npos)
       end = path->size();
-    if (!IsPortableName(
-            std::u16string_view(*path).substr(start, end - start))) {
+    if (!IsPortableName(std::u16string_view(*path).substr(start, end - start),
+                        is_literal)) {
       *error = "bad name in path: " + std::string(text);
       return false;
     }
@@ -319,7 +329,7 @@ bool Reader::AddEntry(EntryKind kind,
   Entry entry;
   entry.kind = kind;
   entry.bytes = std::move(bytes);
-  if (!ReadPath(path, &entry.path, error))
+  if (!ReadPath(path, &entry.path, &entry.literal, error))
     return false;
   out_->entries.push_back(entry);
   return true;
@@ -329,7 +339,7 @@ bool Reader::ReadAttributes(std::string_view path,
                             std::string_view letters,
                             std::string* error) {
   AttributeSetting setting;
-  if (!ReadPath(path, &setting.path, error))
+  if (!ReadPath(path, &setting.path, &setting.literal, error))
     return false;
   bool made = false;
   bool link = false;

@@ -21,6 +21,10 @@
 // because Wine creates no directory link and cannot remove a Unix
 // symlink; the in-memory machine then behaves the same way.
 //
+// A PATH written after "\\?\" is made literally on both machines: its
+// names may end in a dot or a blank or name a device ("\\?\D:\x\lib.").
+// A link target is always a plain path.
+//
 // On C: only C:\Cafe (the executable's folder) and C:\Fendragate may be
 // used. A name is spelled the same way everywhere in a scenario, link
 // targets included: Unix keeps two spellings apart where Windows does not.
@@ -40,11 +44,13 @@ struct Entry {
   std::u16string path;
   std::string bytes;      // files, clients and patches
   std::u16string target;  // links
+  bool literal = false;   // `path` was written after "\\?\"
 };
 
 struct AttributeSetting {
   std::u16string path;
   uint32_t attributes = 0;  // read-only, hidden and system bits
+  bool literal = false;
 };
 
 struct Scenario {

@@ -8,29 +8,36 @@
 namespace diff {
 namespace {
 
+// A literal path is made through "\\?\", so that its names stay as written.
+std::u16string MadePath(const std::u16string& path, bool literal) {
+  return literal ? u"\\\\?\\" + path : path;
+}
+
 bool MakeEntry(const Entry& entry) {
+  std::u16string path = MadePath(entry.path, entry.literal);
   switch (entry.kind) {
     case EntryKind::kFolder:
-      return fake::AddDirectory(entry.path);
+      return fake::AddDirectory(path);
     case EntryKind::kLink:
-      return fake::AddDirectoryLink(entry.path, entry.target);
+      return fake::AddDirectoryLink(path, entry.target);
     case EntryKind::kFile:
     case EntryKind::kClient:
     case EntryKind::kPatch:
-      return fake::AddFile(entry.path, entry.bytes);
+      return fake::AddFile(path, entry.bytes);
   }
   return false;
 }
 
 // Adds the bits to what the entry has, as attrib +R +H +S does.
 bool AddAttributes(const AttributeSetting& setting) {
-  std::optional<uint32_t> now = fake::AttributesOf(setting.path);
+  std::u16string path = MadePath(setting.path, setting.literal);
+  std::optional<uint32_t> now = fake::AttributesOf(path);
   if (!now)
     return false;
   constexpr uint32_t kKept =
       platform::kAttributeReadOnly | platform::kAttributeHidden |
       platform::kAttributeSystem | platform::kAttributeArchive;
-  return platform::SetAttributes(setting.path.c_str(),
+  return platform::SetAttributes(path.c_str(),
                                  (*now & kKept) | setting.attributes);
 }
 

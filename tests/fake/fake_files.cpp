@@ -183,8 +183,9 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
   ParsedPath parsed;
   ParsedPath target_path;
   Location where;
-  if (!fake::ParsePath(fake::TextOf(target), &target_path) ||
-      !fake::LocateNew(link, &parsed, &where))
+  // A relative target is kept as it is and read from the link's folder.
+  if (!fake::LocateNew(link, &parsed, &where) ||
+      !fake::ResolveTarget(fake::TextOf(target), *where.parent, &target_path))
     return false;
   Node* node =
       fake::CreateNode(where.parent, where.name, NodeKind::kDirectoryLink);

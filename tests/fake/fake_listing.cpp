@@ -1,8 +1,9 @@
 // Directory listings with FindFirstFileW's wildcard rules: the name
 // pattern is turned into the DOS wildcards the file system matches with
 // ("*.*" becomes "*"; "?" matches nothing at a dot or at the end; "*"
-// before a dot stops at the name's last dot). Short 8.3 names are not
-// modelled, so "*.acf" never matches "x.acfold" here.
+// before a dot stops at the name's last dot). An entry matches by its
+// long name or by its 8.3 short name, so "*.acf" finds "x.acfold"
+// (X~1.ACF); the entry is given by its long name.
 #include <algorithm>
 
 #include "tests/fake/machine_state.h"
@@ -99,7 +100,9 @@ std::vector<platform::DirectoryEntry> MatchingEntries(
       entries.push_back(EntryOf(u"..", ReportedAttributes(*folder.parent)));
   }
   for (const auto& [key, child] : folder.children) {
-    if (NameMatches(dos_pattern, child->name))
+    if (NameMatches(dos_pattern, child->name) ||
+        (!child->short_name.empty() &&
+         NameMatches(dos_pattern, child->short_name)))
       entries.push_back(EntryOf(child->name, ReportedAttributes(*child)));
   }
   return entries;
@@ -118,15 +121,19 @@ const Node* ListedFolder(std::u16string_view folder_text) {
 
 // Splits a pattern into the folder to list and the name to match. A last
 // component of "." or ".." is taken back first, as Win32 normalises it.
+// After "\\?\" only a backslash separates and the length limit is that
+// of a literal path.
 bool SplitPattern(std::u16string_view pattern, std::u16string* folder,
                   std::u16string* name) {
-  size_t slash = pattern.find_last_of(u"\\/");
-  if (pattern.size() > kMaxPathLength || slash == std::u16string_view::npos ||
+  bool literal = IsLiteralPath(pattern);
+  size_t slash = pattern.find_last_of(literal ? u"\\" : u"\\/");
+  size_t limit = literal ? kMaxLiteralPathLength : kMaxPathLength;
+  if (pattern.size() > limit || slash == std::u16string_view::npos ||
       slash + 1 == pattern.size())
     return false;
   *folder = std::u16string(pattern.substr(0, slash + 1));
   *name = std::u16string(pattern.substr(slash + 1));
-  if (*name != u"." && *name != u"..")
+  if (literal || (*name != u"." && *name != u".."))
     return true;
   ParsedPath path;
   if (!ParsePath(pattern, &path) || path.parts.empty())

@@ -37,7 +37,7 @@ Node* MakeParents(const ParsedPath& path) {
 
 std::optional<Node*> NodeAt(std::u16string_view path, bool follow_last) {
   Location where;
-  if (!LocateText(path, follow_last, &where) || !where.node)
+  if (!LocateStored(path, follow_last, &where) || !where.node)
     return std::nullopt;
   return where.node;
 }
@@ -145,10 +145,11 @@ bool AddLink(std::u16string_view path, std::u16string_view target,
              NodeKind kind) {
   ParsedPath parsed;
   ParsedPath target_path;
-  if (!ParsePath(path, &parsed) || !ParsePath(target, &target_path))
+  if (!ParsePath(path, &parsed))
     return false;
   Node* parent = MakeParents(parsed);
-  if (!parent || parent->Find(parsed.parts.back()))
+  if (!parent || parent->Find(parsed.parts.back()) ||
+      !ResolveTarget(target, *parent, &target_path))
     return false;
   Node* link = CreateNode(parent, parsed.parts.back(), kind);
   link->target = std::u16string(target);
@@ -189,6 +190,11 @@ std::optional<uint32_t> AttributesOf(std::u16string_view path) {
   return ReportedAttributes(**node);
 }
 
+std::u16string ShortNameOf(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, false);
+  return node ? (*node)->short_name : std::u16string();
+}
+
 std::u16string LinkTarget(std::u16string_view path) {
   std::optional<Node*> node = NodeAt(path, false);
   if (!node || !IsLink(**node))
@@ -211,6 +217,14 @@ std::vector<std::string> DumpTree() {
   for (const auto& [letter, drive] : TheMachine().drives)
     DumpFolder(std::u16string{letter, u':', u'\\'}, *drive.root, &lines);
   return lines;
+}
+
+void SetShortNames(char16_t letter, bool on) {
+  auto drive = TheMachine().drives.find(letter);
+  if (drive == TheMachine().drives.end() || drive->second.short_names == on)
+    return;
+  drive->second.short_names = on;
+  SetShortNamesUnder(drive->second.root.get(), on);
 }
 
 void SetMediaPresent(char16_t letter, bool present) {

@@ -1,6 +1,7 @@
 // An in-memory Windows-like machine behind the operations of
 // platform/platform.h, for the unit tests: drive letters, names matched
-// without regard to case, attributes, directory links that existence
+// without regard to case, Win32's trailing dots and spaces, 8.3 short
+// names, DOS device names, attributes, directory links that existence
 // tests do not follow, listing in NTFS order, and injectable faults.
 // There is one machine per test process; Reset() empties it.
 #pragma once
@@ -24,6 +25,9 @@ struct StartedProcess {
   bool closed = false;
   // The error mode it inherited: true when drive errors were silenced.
   bool drive_errors_silenced = false;
+  // Files this process held open for writing when it was started: what
+  // was still unwritten in them was not there for the started program.
+  size_t files_open = 0;
 };
 
 // Empties the machine: no drives, no faults, no processes; executable at
@@ -33,10 +37,19 @@ void Reset();
 
 // --- Building the machine -------------------------------------------------
 
+// The builders read their paths as the platform does: a Win32 path loses
+// trailing dots and spaces and may not name a DOS device, so that an
+// entry named "lib.", "G3 " or "CON" is made through a "\\?\X:\..." path.
+
 // Adds drive `letter` (upper case) with an empty root folder, which
-// reports DIRECTORY | HIDDEN | SYSTEM (0x16) as an NTFS root does. The
-// builders below need the drive added first.
+// reports DIRECTORY | HIDDEN | SYSTEM (0x16) as an NTFS root does, and
+// with 8.3 short names. The builders below need the drive added first.
 void AddDrive(char16_t letter);
+
+// Whether the drive gives short names (NTFS on a system drive and Wine
+// do; many data volumes do not): turning them off strips them from every
+// entry of the drive, turning them on gives them to every entry again.
+void SetShortNames(char16_t letter, bool on);
 
 // Creates the folder and any missing parents; false on a bad path.
 bool AddDirectory(std::u16string_view path, uint32_t attributes = 0);
@@ -45,14 +58,20 @@ bool AddDirectory(std::u16string_view path, uint32_t attributes = 0);
 bool AddFile(std::u16string_view path, std::string_view bytes,
              uint32_t attributes = 0);
 
-// Creates a directory link at `path` to the absolute `target`, which need
-// not exist; missing parents are created.
+// Creates a directory link at `path` to `target`, which need not exist:
+// an absolute path, or one relative to the link's folder ("..\\x") or to
+// its drive's root ("\\x"), resolved whenever the link is followed; a
+// relative one is read as the file system reads it, every name as it
+// is. Missing parents are created.
 bool AddDirectoryLink(std::u16string_view path, std::u16string_view target);
 
 // The same for a file symbolic link.
 bool AddFileLink(std::u16string_view path, std::u16string_view target);
 
 // --- Reading it back ------------------------------------------------------
+
+// The readers take a path as the names are stored, "\\?\" written or not:
+// "D:\\x\\lib." is the entry named "lib.", never "lib".
 
 // What is at `path` itself (a link is not followed), or nothing.
 std::optional<NodeKind> KindOf(std::u16string_view path);
@@ -61,6 +80,9 @@ std::optional<NodeKind> KindOf(std::u16string_view path);
 std::optional<std::string> ReadFile(std::u16string_view path);
 
 std::optional<uint32_t> AttributesOf(std::u16string_view path);
+
+// The 8.3 short name of the entry at `path`, or empty when it has none.
+std::u16string ShortNameOf(std::u16string_view path);
 
 // Target of the link at `path`, or empty.
 std::u16string LinkTarget(std::u16string_view path);

@@ -27,16 +27,20 @@ constexpr uint32_t kSettableAttributes =
 
 struct Node {
   NodeKind kind = NodeKind::kDirectory;
-  std::u16string name;      // spelled as at creation
+  std::u16string name;        // spelled as at creation
+  std::u16string short_name;  // the 8.3 alias, empty when it needs none
   uint32_t attributes = 0;  // settable bits only
   std::string bytes;        // files
   std::u16string target;    // links
   // Keyed by the folded name, so the map's order is the listing order.
   std::map<std::u16string, std::unique_ptr<Node>> children;
+  std::map<std::u16string, Node*> by_short_name;
   Node* parent = nullptr;
   bool unlistable = false;
   bool open = false;
 
+  // The child named `name` without regard to case, by its long name or
+  // its short one.
   Node* Find(std::u16string_view name) const;
   Node* Adopt(std::unique_ptr<Node> child);
   void Drop(const Node* child);
@@ -45,6 +49,7 @@ struct Node {
 struct Drive {
   std::unique_ptr<Node> root;
   bool media = true;
+  bool short_names = true;
 };
 
 }  // namespace fake
@@ -136,16 +141,44 @@ bool Owns(const std::vector<std::unique_ptr<T>>& owned, const T* handle) {
 
 // --- Paths ----------------------------------------------------------------
 
-// An absolute path split the way Win32 normalises it: drive letter upper
-// case, repeated separators and "." dropped, ".." taken back lexically.
+// A path split into the names it leads through. A Win32 path is taken the
+// way Win32 normalises it: drive letter upper case, repeated separators and
+// "." dropped, ".." taken back lexically, trailing dots and spaces dropped
+// (see ParsePath). A "\\?\" path is taken literally.
 struct ParsedPath {
   char16_t drive = 0;
   std::vector<std::u16string> parts;
   bool trailing_separator = false;  // only a folder may be named so
 };
 
-// False for anything but "X:\..." within 259 units and with valid names.
+// The longest "\\?\" path.
+constexpr size_t kMaxLiteralPathLength = 32767;
+
+// False for anything but "X:\..." within 259 units or "\\?\X:\..." within
+// 32767, with valid names; false too for a Win32 path that names a DOS
+// device.
 bool ParsePath(std::u16string_view text, ParsedPath* out);
+
+// A path taken literally whether or not it starts with "\\?\": the names
+// as they are stored, for the machine's own readers.
+bool ParseStoredPath(std::u16string_view text, ParsedPath* out);
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 (and COM or LPT with a superscript
+// 1, 2 or 3), alone or before an extension, in any case, blanks before
+// the extension ignored: as the last name of a Win32 path these name a
+// device.
+bool IsDeviceName(std::u16string_view name);
+
+// `name` as the last component of a Win32 path names it: trailing dots
+// and spaces dropped.
+std::u16string_view TrimLastComponent(std::u16string_view name);
+
+bool IsLiteralPath(std::u16string_view text);
+
+// Appends the names of a relative link target to `out` as the file
+// system resolves it: backslashes only, "." dropped, ".." taken back,
+// every other name as it is (no trimming).
+bool AddRelativeComponents(std::u16string_view text, ParsedPath* out);
 
 // The text of a C string, empty for nullptr.
 std::u16string_view TextOf(const char16_t* text);
@@ -161,6 +194,12 @@ struct Location {
   Node* node = nullptr;
 };
 
+// Where a link's target text leads: an absolute path (Win32 rules, or
+// literal after "\\?\"), or one relative to the link's `folder` ("..\x",
+// "x\y") or to the root of its drive ("\x"), taken literally.
+bool ResolveTarget(std::u16string_view target, const Node& folder,
+                   ParsedPath* out);
+
 // Walks `path`, following links in every component but the last, and in
 // the last one too when `follow_last`. False when a drive is missing or
 // has no media, a component on the way is not a folder, a link loops, or
@@ -171,6 +210,9 @@ bool Locate(const ParsedPath& path, bool follow_last, Location* out,
 // Locate on text; false also when the text is not a valid path.
 bool LocateText(std::u16string_view text, bool follow_last, Location* out);
 
+// Locate on a path taken literally (ParseStoredPath).
+bool LocateStored(std::u16string_view text, bool follow_last, Location* out);
+
 // The folder a node leads to, following links; null for anything else.
 Node* FolderOf(Node* node, int depth = 0);
 
@@ -179,7 +221,16 @@ bool IsLink(const Node& node);
 // The attributes Windows reports for the node.
 uint32_t ReportedAttributes(const Node& node);
 
-// A new node of `kind` named `name` in `folder`.
+// A new node of `kind` named `name` in `folder`, with a short name where
+// its drive makes them.
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind);
+
+// The 8.3 alias Windows would give `name` in `folder`: empty when the name
+// is a valid 8.3 name itself, else unique in the folder.
+std::u16string NewShortName(const Node& folder, std::u16string_view name);
+
+// Gives every entry under `folder` that needs one a short name, or takes
+// them all away.
+void SetShortNamesUnder(Node* folder, bool on);
 
 }  // namespace fake

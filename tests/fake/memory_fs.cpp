@@ -1,4 +1,4 @@
-// The node tree and the path rules of the in-memory machine.
+// The node tree of the in-memory machine and how a path walks it.
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -11,87 +11,34 @@ Machine& TheMachine() {
 void Count(const char* operation) { ++TheMachine().counts[operation]; }
 
 Node* Node::Find(std::u16string_view child_name) const {
-  auto it = children.find(Fold(child_name));
-  return it == children.end() ? nullptr : it->second.get();
+  std::u16string folded = Fold(child_name);
+  auto it = children.find(folded);
+  if (it != children.end())
+    return it->second.get();
+  // Every short name that differs from its long name holds a "~".
+  if (folded.find(u'~') == std::u16string::npos)
+    return nullptr;
+  auto alias = by_short_name.find(folded);
+  return alias == by_short_name.end() ? nullptr : alias->second;
 }
 
 Node* Node::Adopt(std::unique_ptr<Node> child) {
   child->parent = this;
   Node* raw = child.get();
+  if (!raw->short_name.empty())
+    by_short_name[raw->short_name] = raw;
   children[Fold(raw->name)] = std::move(child);
   return raw;
 }
 
-void Node::Drop(const Node* child) { children.erase(Fold(child->name)); }
+void Node::Drop(const Node* child) {
+  if (!child->short_name.empty())
+    by_short_name.erase(child->short_name);
+  children.erase(Fold(child->name));
+}
 
 std::u16string_view TextOf(const char16_t* text) {
   return text ? std::u16string_view(text) : std::u16string_view();
-}
-
-// NTFS holds at most 255 units in one name.
-constexpr size_t kMaxNameLength = 255;
-
-static bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// Characters Win32 refuses in a name (the wildcards among them).
-static bool IsValidName(std::u16string_view name) {
-  for (char16_t c : name) {
-    if (c < 0x20 ||
-        std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos)
-      return false;
-  }
-  return true;
-}
-
-static bool ParseDrive(std::u16string_view text, char16_t* drive) {
-  if (text.size() < 3 || text[1] != u':' || !IsSeparator(text[2]))
-    return false;
-  char16_t letter = FoldUnit(text[0]);
-  if (letter < u'A' || letter > u'Z')
-    return false;
-  *drive = letter;
-  return true;
-}
-
-static bool AddComponent(std::u16string_view piece, ParsedPath* out) {
-  if (piece.empty() || piece == u".")
-    return true;
-  if (piece == u"..") {
-    if (!out->parts.empty())
-      out->parts.pop_back();
-    return true;
-  }
-  if (piece.size() > kMaxNameLength || !IsValidName(piece))
-    return false;
-  out->parts.emplace_back(piece);
-  return true;
-}
-
-bool ParsePath(std::u16string_view text, ParsedPath* out) {
-  *out = ParsedPath();
-  if (text.size() > kMaxPathLength || !ParseDrive(text, &out->drive))
-    return false;
-  size_t start = 3;
-  while (start <= text.size()) {
-    size_t end = start;
-    while (end < text.size() && !IsSeparator(text[end]))
-      ++end;
-    if (!AddComponent(text.substr(start, end - start), out))
-      return false;
-    start = end + 1;
-  }
-  out->trailing_separator = !out->parts.empty() && IsSeparator(text.back());
-  return true;
-}
-
-std::u16string PathKey(const ParsedPath& path) {
-  std::u16string key = {path.drive, u':', u'\\'};
-  for (size_t i = 0; i < path.parts.size(); ++i) {
-    if (i > 0)
-      key += u'\\';
-    key += Fold(path.parts[i]);
-  }
-  return key;
 }
 
 bool IsLink(const Node& node) {
@@ -103,12 +50,43 @@ static bool IsFileLike(const Node& node) {
   return node.kind == NodeKind::kFile || node.kind == NodeKind::kFileLink;
 }
 
+static char16_t DriveOf(const Node& node) {
+  const Node* at = &node;
+  while (at->parent)
+    at = at->parent;
+  return at->name[0];  // a drive root is named "X:"
+}
+
+// The drive and names that lead to `node`, as stored.
+static ParsedPath PathOf(const Node& node) {
+  ParsedPath path;
+  path.drive = DriveOf(node);
+  for (const Node* at = &node; at->parent; at = at->parent)
+    path.parts.insert(path.parts.begin(), at->name);
+  return path;
+}
+
+bool ResolveTarget(std::u16string_view target, const Node& folder,
+                   ParsedPath* out) {
+  if (ParsePath(target, out))
+    return true;
+  if (target.empty() || target.find(u':') != std::u16string_view::npos ||
+      target.starts_with(u"\\\\"))
+    return false;
+  *out = PathOf(folder);
+  if (target[0] == u'\\') {
+    out->parts.clear();
+    target.remove_prefix(1);
+  }
+  return AddRelativeComponents(target, out);
+}
+
 // Where the link's target text leads, the target itself followed too.
 static bool LocateTarget(const Node& link, Location* out, int depth) {
   if (depth >= kMaxLinkDepth)
     return false;
   ParsedPath target;
-  if (!ParsePath(link.target, &target))
+  if (!ResolveTarget(link.target, *link.parent, &target))
     return false;
   return Locate(target, true, out, depth + 1);
 }
@@ -160,6 +138,11 @@ bool LocateText(std::u16string_view text, bool follow_last, Location* out) {
   return ParsePath(text, &path) && Locate(path, follow_last, out);
 }
 
+bool LocateStored(std::u16string_view text, bool follow_last, Location* out) {
+  ParsedPath path;
+  return ParseStoredPath(text, &path) && Locate(path, follow_last, out);
+}
+
 uint32_t ReportedAttributes(const Node& node) {
   switch (node.kind) {
     case NodeKind::kFile:
@@ -175,10 +158,17 @@ uint32_t ReportedAttributes(const Node& node) {
   return 0;
 }
 
+static bool DriveMakesShortNames(const Node& folder) {
+  auto drive = TheMachine().drives.find(DriveOf(folder));
+  return drive != TheMachine().drives.end() && drive->second.short_names;
+}
+
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind) {
   auto node = std::make_unique<Node>();
   node->kind = kind;
   node->name = std::u16string(name);
+  if (DriveMakesShortNames(*folder))
+    node->short_name = NewShortName(*folder, name);
   return folder->Adopt(std::move(node));
 }
 
