@@ -222,9 +222,13 @@ Mapping CheckMapping(const Cafe& cafe, const LogEvent& event,
   if (list)
     Check(!ListedIn(*list, GameIdOf(mapping.manifest)),
           "a listed game is not mapped");
+  // A link counts as made when a directory link is there afterwards:
+  // where creating one makes nothing, one the reset could not remove
+  // stands for it.
   if (!link_failed)
     Check(fake::KindOf(mapping.link) == NodeKind::kDirectoryLink &&
-              fake::LinkTarget(mapping.link) == mapping.target,
+              (cafe.links_create_nothing ||
+               fake::LinkTarget(mapping.link) == mapping.target),
           "a mapping without a failure line leaves its link");
   CheckFirstDirectory(mapping, areas);
   return mapping;
@@ -260,6 +264,11 @@ bool IsPlainName(std::u16string_view name) {
   std::u16string stem = fake::Fold(name.substr(0, name.find(u'.')));
   while (!stem.empty() && stem.back() == u' ')
     stem.pop_back();
+  // COM¹ to COM³ and LPT¹ to LPT³ are devices too.
+  if (stem.size() == 4 && stem[3] >= u'\u00B2' && stem[3] <= u'\u00B3')
+    stem[3] = static_cast<char16_t>(u'2' + (stem[3] - u'\u00B2'));
+  if (stem.size() == 4 && stem[3] == u'\u00B9')
+    stem[3] = u'1';
   for (const char16_t* device : kDevices) {
     if (stem == device)
       return false;

@@ -165,7 +165,9 @@ void TwistSteamRoot(FuzzedDataProvider* in, Cafe* cafe,
                     const std::u16string& root,
                     const std::u16string& steamapps) {
   static constexpr const char16_t* kDevices[] = {
-      u"CON", u"nul.acf", u"Aux.acf", u"COM1", u"lpt9.txt", u"PRN.acf"};
+      u"CON",      u"nul.acf", u"Aux.acf",
+      u"COM1",     u"lpt9.txt", u"PRN.acf",
+      u"COM\u00B2", u"lpt\u00B3.acf"};
   std::u16string common = steamapps + u"\\common";
   int twists = in->ConsumeIntegralInRange(0, 3);
   for (int i = 0; i < twists; ++i) {
@@ -304,7 +306,7 @@ void AddGameDirectory(FuzzedDataProvider* in, Cafe* cafe,
 void AddLookAlikes(FuzzedDataProvider* in, const std::u16string& folder) {
   static constexpr const char16_t* kNames[] = {
       u"NUL.acf", u"appmanifest_570.acf.", u"appmanifest_730.acf ", u"CON",
-      u"Game.",   u"Game ",               u"com3.acf"};
+      u"Game.",   u"Game ",               u"com3.acf",             u"COM\u00B9"};
   std::u16string path = folder + u"\\" + in->PickValueInArray(kNames);
   if (in->ConsumeBool()) {
     AddLiteralFile(path, "passed over");
@@ -557,6 +559,7 @@ void AddFault(FuzzedDataProvider* in, Cafe* cafe) {
       break;
     case 1:
       fake::LinksCreateNothing(true);
+      cafe->links_create_nothing = true;
       break;
     case 2:
       fake::MakeUnlistable(Pick(in, cafe->folders, u"D:\\mystream"));

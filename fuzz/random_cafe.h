@@ -29,6 +29,8 @@ struct Cafe {
   platform::LocalTime time = {8, 5, 9};
   bool run_twice = false;
   bool allow_links_on_second_run = false;
+  // Link creation reports success and makes nothing.
+  bool links_create_nothing = false;
   // No links, faults or attributes: a second run must repeat the first.
   bool plain = false;
   bool unlistable = false;

@@ -296,6 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (cafe.allow_links_on_second_run) {
     fake::DenyLinkCreation(false);
     fake::LinksCreateNothing(false);
+    cafe.links_create_nothing = false;
   }
   RunRecord second = CheckOneRun(cafe);
   if (cafe.plain)

@@ -6,7 +6,8 @@ namespace platform {
 
 namespace {
 
-// CON, PRN, AUX, NUL, COM1..COM9 and LPT1..LPT9, whatever follows a dot.
+// CON, PRN, AUX, NUL, COM1..COM9 and LPT1..LPT9 (also COM¹ to LPT³),
+// whatever follows a dot.
 bool IsDeviceName(std::u16string_view name) {
   std::u16string_view base = name.substr(0, name.find(u'.'));
   while (!base.empty() && base.back() == u' ')
@@ -15,7 +16,11 @@ bool IsDeviceName(std::u16string_view name) {
     if (EqualsIgnoreCase(base, device))
       return true;
   }
-  if (base.size() != 4 || base[3] < u'1' || base[3] > u'9')
+  // Windows takes the superscripts 1, 2 and 3 for digits here too.
+  char16_t digit = base.size() == 4 ? base[3] : 0;
+  bool numbered = (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' ||
+                  digit == u'\u00B2' || digit == u'\u00B3';
+  if (!numbered)
     return false;
   std::u16string_view stem = base.substr(0, 3);
   return EqualsIgnoreCase(stem, u"COM") || EqualsIgnoreCase(stem, u"LPT");

@@ -19,6 +19,7 @@ TEST(LogChecksTest, PlainNamesAreThoseAWin32PathReaches) {
       {u"COM1", false},      {u"lpt9.x.y", false},  {u"COM0", true},
       {u"LPT10", true},      {u"CONSOLE", true},    {u"x.CON", true},
       {u"appmanifest_1.acfbak", true},              {u"", false},
+      {u"COM\u00B2", false}, {u"Lpt\u00B9.txt", false}, {u"COM\u00B4", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(fuzzing::IsPlainName(c.name), c.plain) << fake::Utf8(c.name);
