@@ -142,6 +142,25 @@ void CheckGameFolder(std::u16string_view folder, std::u16string_view root) {
         "the Steam root and folders named like it are passed over");
 }
 
+// A name a Win32 path reaches as itself: none ending in a dot or a
+// space, no DOS device name (CON, PRN, AUX, NUL, COMn, LPTn, n 1 to 9 or
+// a superscript one to three), with or without an extension.
+bool Reachable(std::u16string_view name) {
+  if (name.empty() || name.back() == u'.' || name.back() == u' ')
+    return false;
+  std::u16string stem(name.substr(0, name.find(u'.')));
+  while (!stem.empty() && stem.back() == u' ')
+    stem.pop_back();
+  for (char16_t& c : stem)
+    c = FoldCase(c);
+  if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL")
+    return false;
+  if (stem.size() != 4 || !(stem.starts_with(u"COM") || stem.starts_with(u"LPT")))
+    return true;
+  char16_t n = stem[3];
+  return !((n >= u'1' && n <= u'9') || n == 0xB9 || n == 0xB2 || n == 0xB3);
+}
+
 // The first manifest G's steamApps lists, when the run cannot have
 // changed that folder; empty when there is none.
 std::optional<std::u16string> FirstManifest(const Cafe& cafe,
@@ -151,7 +170,7 @@ std::optional<std::u16string> FirstManifest(const Cafe& cafe,
   if (cafe.unlistable || Touched(manifests, areas))
     return std::nullopt;
   for (const std::u16string& name : fake::ListNames(manifests)) {
-    if (EndsWithManifestSuffix(name))
+    if (EndsWithManifestSuffix(name) && Reachable(name))
       return name;
   }
   return u"";
@@ -177,7 +196,7 @@ void CheckFirstDirectory(const Mapping& mapping,
   if (Touched(common, areas))
     return;
   for (const std::u16string& name : fake::ListNames(common)) {
-    if (IsFolderLike(common + u"\\" + name)) {
+    if (Reachable(name) && IsFolderLike(common + u"\\" + name)) {
       Check(name == mapping.directory,
             "the first game directory is the one linked");
       return;

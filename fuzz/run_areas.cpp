@@ -180,13 +180,22 @@ std::vector<Area> AllowedAreas(
        false}};
   if (!steam_root)
     return areas;
-  // The folders the run names are followed where they are links: a
-  // steamapps\common that leads elsewhere is the Steam root's own all
-  // the same. Links the run finds by listing are never entered.
-  areas.push_back({Folded(Resolve(*steam_root + u"\\steamapps")), true});
-  areas.push_back(
-      {Folded(Resolve(*steam_root + u"\\steamapps\\common")), true});
-  areas.push_back({Folded(Resolve(*steam_root + u"\\config")), true});
+  // The Steam root is followed where it is a link; the folders the run
+  // names inside it are its own only where they are real folders: a
+  // steamapps, common or config that is a link leads into someone
+  // else's. Links the run finds by listing are never entered.
+  // Each is looked at by its short name, as the run names it: where it
+  // really is may be too long a path to name.
+  std::u16string steamapps = *steam_root + u"\\steamapps";
+  std::u16string common = steamapps + u"\\common";
+  std::u16string config = *steam_root + u"\\config";
+  bool steamapps_own = fake::KindOf(steamapps) == NodeKind::kDirectory;
+  if (steamapps_own)
+    areas.push_back({Folded(Resolve(steamapps)), true});
+  if (steamapps_own && fake::KindOf(common) == NodeKind::kDirectory)
+    areas.push_back({Folded(Resolve(common)), true});
+  if (fake::KindOf(config) == NodeKind::kDirectory)
+    areas.push_back({Folded(Resolve(config)), true});
   areas.push_back({Folded(Resolve(u"C:\\Fendragate")), true});
   return areas;
 }
