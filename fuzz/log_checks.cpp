@@ -142,25 +142,6 @@ void CheckGameFolder(std::u16string_view folder, std::u16string_view root) {
         "the Steam root and folders named like it are passed over");
 }
 
-// A name a Win32 path reaches as itself: none ending in a dot or a
-// space, no DOS device name (CON, PRN, AUX, NUL, COMn, LPTn, n 1 to 9 or
-// a superscript one to three), with or without an extension.
-bool Reachable(std::u16string_view name) {
-  if (name.empty() || name.back() == u'.' || name.back() == u' ')
-    return false;
-  std::u16string stem(name.substr(0, name.find(u'.')));
-  while (!stem.empty() && stem.back() == u' ')
-    stem.pop_back();
-  for (char16_t& c : stem)
-    c = FoldCase(c);
-  if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL")
-    return false;
-  if (stem.size() != 4 || !(stem.starts_with(u"COM") || stem.starts_with(u"LPT")))
-    return true;
-  char16_t n = stem[3];
-  return !((n >= u'1' && n <= u'9') || n == 0xB9 || n == 0xB2 || n == 0xB3);
-}
-
 // The first manifest G's steamApps lists, when the run cannot have
 // changed that folder; empty when there is none.
 std::optional<std::u16string> FirstManifest(const Cafe& cafe,
@@ -274,7 +255,9 @@ bool EndsWithManifestSuffix(std::u16string_view name) {
 // written in the plain form.
 std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
   std::u16string path = cafe.executable_folder + u"\\steam_config.ini";
-  if (std::find(cafe.without_media.begin(), cafe.without_media.end(),
+  // A settings path that does not fit names no file to read.
+  if (path.size() > kMaxPathLength ||
+      std::find(cafe.without_media.begin(), cafe.without_media.end(),
                 cafe.executable_folder[0]) != cafe.without_media.end())
     return u"";
   if (!fake::KindOf(path)) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/text_compare.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fake/fake_machine.h"
 
@@ -135,6 +136,25 @@ std::u16string ResolveFile(const std::u16string& folder,
   if (path.back() != u'\\')
     path += u'\\';
   return path + std::u16string(name);
+}
+
+// A name a Win32 path reaches as itself: none ending in a dot or a
+// space, no DOS device name (CON, PRN, AUX, NUL, COMn, LPTn, n 1 to 9 or
+// a superscript one to three), with or without an extension.
+bool Reachable(std::u16string_view name) {
+  if (name.empty() || name.back() == u'.' || name.back() == u' ')
+    return false;
+  std::u16string stem(name.substr(0, name.find(u'.')));
+  while (!stem.empty() && stem.back() == u' ')
+    stem.pop_back();
+  for (char16_t& c : stem)
+    c = FoldCase(c);
+  if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL")
+    return false;
+  if (stem.size() != 4 || !(stem.starts_with(u"COM") || stem.starts_with(u"LPT")))
+    return true;
+  char16_t n = stem[3];
+  return !((n >= u'1' && n <= u'9') || n == 0xB9 || n == 0xB2 || n == 0xB3);
 }
 
 bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
