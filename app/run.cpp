@@ -63,7 +63,9 @@ RunEnd RunPhases(RunContext* ctx) {
 }
 
 // Frees what the run still holds. On an early end this stands for the
-// process exit, which would close the same things.
+// process exit, which would close the same things. It comes before the
+// launch: the log's last lines wait in its buffer until it is closed, and
+// they must be on disk before anything is started.
 void ReleaseRun(RunContext* ctx) {
   ctx->drive_roots.clear();
   ctx->drive_roots.shrink_to_fit();

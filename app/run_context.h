@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/path_buffer.h"
-#include "base/text_file.h"
+#include "platform/text_file.h"
 #include "platform/platform.h"
 
 // Size of the game-ID list buffer, terminator included.

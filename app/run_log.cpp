@@ -1,6 +1,13 @@
 #include "app/run_log.h"
 
-#include <vector>
+#include <iterator>
+
+namespace {
+
+// No message takes more arguments after the time.
+constexpr size_t kMaxMessageArguments = 3;
+
+}  // namespace
 
 void OpenRunLog(RunContext* ctx) {
   if (ctx->log_path.empty())
@@ -8,16 +15,25 @@ void OpenRunLog(RunContext* ctx) {
   OpenTextFile(ctx->log_path.c_str(), TextEncoding::kUtf16Le, &ctx->run_log);
 }
 
+// A line allocates once: the time and the arguments stay on the stack,
+// the formatted text is sized once, and its bytes are encoded straight
+// into the log's buffer.
 void LogLine(RunContext* ctx, const char16_t* message,
              std::initializer_list<FormatArg> args) {
   if (!ctx->run_log.is_open())
     return;
   platform::LocalTime now = platform::ReadLocalTime();
-  std::u16string time = FormatClock(now.hour, now.minute, now.second);
-  std::vector<FormatArg> all;
-  all.push_back(FormatArg(time));
-  all.insert(all.end(), args.begin(), args.end());
-  WriteText(&ctx->run_log, FormatText(message, all));
+  char16_t clock[kClockLength];
+  FormatClockInto(now.hour, now.minute, now.second, clock);
+  FormatArg all[kMaxMessageArguments + 1];
+  size_t count = 0;
+  all[count++] = FormatArg(std::u16string_view(clock, kClockLength));
+  for (const FormatArg& arg : args) {
+    if (count < std::size(all))
+      all[count++] = arg;
+  }
+  WriteText(&ctx->run_log,
+            FormatText(message, std::span<const FormatArg>(all, count)));
 }
 
 void CloseRunLog(RunContext* ctx) {

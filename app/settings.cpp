@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "base/text_file.h"
+#include "platform/text_file.h"
 
 // An operator's edits must survive: only a path with nothing at it gets
 // the default text.

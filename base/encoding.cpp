@@ -1,6 +1,7 @@
 #include "base/encoding.h"
 
 #include <cstdint>
+#include <limits>
 
 std::string ByteOrderMark(TextEncoding encoding) {
   if (encoding == TextEncoding::kUtf16Le)
@@ -13,15 +14,28 @@ static void PutUtf16Unit(std::string* out, char16_t unit) {
   out->push_back(static_cast<char>(unit >> 8));
 }
 
-std::string EncodeUtf16LeText(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
+static size_t AppendUtf16LeText(std::u16string_view text, size_t room,
+                                std::string* out) {
+  size_t taken = 0;
   for (char16_t unit : text) {
+    size_t bytes = unit == u'\n' ? 4 : 2;
+    if (bytes > room)
+      break;
+    room -= bytes;
     if (unit == u'\n')
-      PutUtf16Unit(&out, u'\r');
-    PutUtf16Unit(&out, unit);
+      PutUtf16Unit(out, u'\r');
+    PutUtf16Unit(out, unit);
+    ++taken;
   }
-  return out;
+  return taken;
+}
+
+static size_t Utf8Length(uint32_t code_point) {
+  if (code_point < 0x80)
+    return 1;
+  if (code_point < 0x800)
+    return 2;
+  return code_point < 0x10000 ? 3 : 4;
 }
 
 static void PutUtf8(std::string* out, uint32_t code_point) {
@@ -45,29 +59,50 @@ static void PutUtf8(std::string* out, uint32_t code_point) {
 static bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 static bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-std::string EncodeUtf8Text(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (size_t i = 0; i < text.size(); ++i) {
+static size_t AppendUtf8Text(std::u16string_view text, size_t room,
+                             std::string* out) {
+  size_t i = 0;
+  while (i < text.size()) {
     char16_t unit = text[i];
-    if (unit == u'\n') {
-      out.append("\r\n");
-    } else if (IsHighSurrogate(unit) && i + 1 < text.size() &&
-               IsLowSurrogate(text[i + 1])) {
-      uint32_t high = unit - 0xD800u;
-      uint32_t low = text[++i] - 0xDC00u;
-      PutUtf8(&out, 0x10000u + (high << 10) + low);
+    size_t units = 1;
+    uint32_t code_point = unit;
+    if (IsHighSurrogate(unit) && i + 1 < text.size() &&
+        IsLowSurrogate(text[i + 1])) {
+      code_point = 0x10000u + ((unit - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
+      units = 2;
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      PutUtf8(&out, 0xFFFD);
-    } else {
-      PutUtf8(&out, unit);
+      code_point = 0xFFFD;
     }
+    size_t bytes = unit == u'\n' ? 2 : Utf8Length(code_point);
+    if (bytes > room)
+      break;
+    room -= bytes;
+    if (unit == u'\n')
+      out->append("\r\n");
+    else
+      PutUtf8(out, code_point);
+    i += units;
   }
-  return out;
+  return i;
+}
+
+size_t AppendEncodedText(TextEncoding encoding, std::u16string_view text,
+                         size_t room, std::string* out) {
+  if (encoding == TextEncoding::kUtf16Le)
+    return AppendUtf16LeText(text, room, out);
+  return AppendUtf8Text(text, room, out);
 }
 
 std::string EncodeText(TextEncoding encoding, std::u16string_view text) {
-  if (encoding == TextEncoding::kUtf16Le)
-    return EncodeUtf16LeText(text);
-  return EncodeUtf8Text(text);
+  std::string out;
+  AppendEncodedText(encoding, text, std::numeric_limits<size_t>::max(), &out);
+  return out;
+}
+
+std::string EncodeUtf16LeText(std::u16string_view text) {
+  return EncodeText(TextEncoding::kUtf16Le, text);
+}
+
+std::string EncodeUtf8Text(std::u16string_view text) {
+  return EncodeText(TextEncoding::kUtf8, text);
 }

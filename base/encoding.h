@@ -3,6 +3,7 @@
 // LF is stored as CR LF; the byte-order mark is written at open.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,15 @@ enum class TextEncoding { kUtf16Le, kUtf8 };
 // The byte-order mark that opens a file of `encoding`.
 std::string ByteOrderMark(TextEncoding encoding);
 
-// UTF-16LE bytes of `text`, each LF written as CR LF.
-std::string EncodeUtf16LeText(std::u16string_view text);
+// Appends to `out` the bytes of as much of `text` as fits in `room`
+// bytes, each LF written as CR LF; returns the units taken. A surrogate
+// pair is taken whole or not at all. In UTF-8 a unit that is half of a
+// pair without its other half becomes U+FFFD, as the system's converter
+// writes it.
+size_t AppendEncodedText(TextEncoding encoding, std::u16string_view text,
+                         size_t room, std::string* out);
 
-// UTF-8 bytes of `text`, each LF written as CR LF. A unit that is half of
-// a surrogate pair without its other half becomes U+FFFD, as the
-// system's converter writes it.
-std::string EncodeUtf8Text(std::u16string_view text);
-
+// All of `text` into a string of its own.
 std::string EncodeText(TextEncoding encoding, std::u16string_view text);
+std::string EncodeUtf16LeText(std::u16string_view text);
+std::string EncodeUtf8Text(std::u16string_view text);

@@ -1,47 +1,72 @@
 #include "base/format.h"
 
-std::u16string FormatDecimal(uint64_t value) {
-  char16_t digits[20];
-  size_t count = 0;
+namespace {
+
+// Enough for the 20 digits of the largest 64-bit value and a sign.
+constexpr size_t kMaxNumberLength = 21;
+
+// Writes the decimal digits of `value` at the end of `digits`; returns
+// where they begin.
+size_t WriteDecimal(uint64_t value, char16_t (&digits)[kMaxNumberLength]) {
+  size_t begin = kMaxNumberLength;
   do {
-    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    digits[--begin] = static_cast<char16_t>(u'0' + value % 10);
     value /= 10;
   } while (value != 0);
-  std::u16string out;
-  while (count > 0)
-    out.push_back(digits[--count]);
-  return out;
+  return begin;
 }
 
-static std::u16string FormatSigned(int32_t value) {
-  if (value >= 0)
-    return FormatDecimal(static_cast<uint64_t>(value));
-  uint64_t magnitude = static_cast<uint64_t>(-static_cast<int64_t>(value));
-  return u"-" + FormatDecimal(magnitude);
+void AppendNumber(std::u16string* out, uint64_t magnitude, bool negative) {
+  char16_t digits[kMaxNumberLength];
+  size_t begin = WriteDecimal(magnitude, digits);
+  if (negative)
+    digits[--begin] = u'-';
+  out->append(digits + begin, kMaxNumberLength - begin);
 }
 
 // Writes one argument for a placeholder of `kind`; false on a mismatch.
-static bool AppendArg(std::u16string* out, FormatArg::Kind kind,
-                      const FormatArg& arg) {
+bool AppendArg(std::u16string* out, FormatArg::Kind kind,
+               const FormatArg& arg) {
   if (arg.kind != kind)
     return false;
   switch (kind) {
     case FormatArg::kText:
       out->append(arg.text);
       break;
-    case FormatArg::kSigned:
-      out->append(FormatSigned(arg.signed_value));
+    case FormatArg::kSigned: {
+      int64_t value = arg.signed_value;
+      AppendNumber(out, static_cast<uint64_t>(value < 0 ? -value : value),
+                   value < 0);
       break;
+    }
     case FormatArg::kUnsigned:
-      out->append(FormatDecimal(arg.unsigned_value));
+      AppendNumber(out, arg.unsigned_value, false);
       break;
   }
   return true;
 }
 
+// No placeholder grows the text by more than its argument.
+size_t MaxFormattedLength(std::u16string_view format,
+                          std::span<const FormatArg> args) {
+  size_t length = format.size();
+  for (const FormatArg& arg : args)
+    length += arg.kind == FormatArg::kText ? arg.text.size() : kMaxNumberLength;
+  return length;
+}
+
+}  // namespace
+
+std::u16string FormatDecimal(uint64_t value) {
+  std::u16string out;
+  AppendNumber(&out, value, false);
+  return out;
+}
+
 std::u16string FormatText(std::u16string_view format,
                           std::span<const FormatArg> args) {
   std::u16string out;
+  out.reserve(MaxFormattedLength(format, args));
   size_t next_arg = 0;
   size_t i = 0;
   while (i < format.size()) {
@@ -75,19 +100,24 @@ std::u16string FormatText(std::u16string_view format,
   return out;
 }
 
-static void AppendTwoDigits(std::u16string* out, int value) {
+static void PutTwoDigits(char16_t* out, int value) {
   if (value < 0 || value > 99)
     value = 0;
-  out->push_back(static_cast<char16_t>(u'0' + value / 10));
-  out->push_back(static_cast<char16_t>(u'0' + value % 10));
+  out[0] = static_cast<char16_t>(u'0' + value / 10);
+  out[1] = static_cast<char16_t>(u'0' + value % 10);
+}
+
+void FormatClockInto(int hour, int minute, int second,
+                     char16_t (&out)[kClockLength]) {
+  PutTwoDigits(out, hour);
+  out[2] = u':';
+  PutTwoDigits(out + 3, minute);
+  out[5] = u':';
+  PutTwoDigits(out + 6, second);
 }
 
 std::u16string FormatClock(int hour, int minute, int second) {
-  std::u16string out;
-  AppendTwoDigits(&out, hour);
-  out.push_back(u':');
-  AppendTwoDigits(&out, minute);
-  out.push_back(u':');
-  AppendTwoDigits(&out, second);
-  return out;
+  char16_t clock[kClockLength];
+  FormatClockInto(hour, minute, second, clock);
+  return std::u16string(clock, kClockLength);
 }

@@ -11,6 +11,7 @@
 
 struct FormatArg {
   enum Kind { kText, kSigned, kUnsigned };
+  FormatArg() : kind(kText) {}
   FormatArg(std::u16string_view text) : kind(kText), text(text) {}
   FormatArg(const char16_t* text) : kind(kText), text(text) {}
   FormatArg(const std::u16string& text) : kind(kText), text(text) {}
@@ -25,7 +26,8 @@ struct FormatArg {
 
 // Replaces each placeholder with the next argument, in order. A
 // placeholder without an argument, or of the wrong kind, is written as
-// it stands.
+// it stands. The result is sized once, from the format and the
+// arguments, before anything is written into it.
 std::u16string FormatText(std::u16string_view format,
                           std::span<const FormatArg> args);
 
@@ -34,3 +36,8 @@ std::u16string FormatDecimal(uint64_t value);
 
 // "HH:MM:SS", two digits each, as _wstrtime_s writes it.
 std::u16string FormatClock(int hour, int minute, int second);
+
+// The same into a fixed buffer, without a terminator.
+constexpr size_t kClockLength = 8;
+void FormatClockInto(int hour, int minute, int second,
+                     char16_t (&out)[kClockLength]);

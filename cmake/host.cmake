@@ -26,13 +26,18 @@ set(QUORVEL_TEST_SOURCES
   tests/mapping_test.cpp
   tests/path_buffer_test.cpp
   tests/reset_test.cpp
+  tests/run_dump_test.cpp
   tests/run_log_test.cpp
   tests/run_test.cpp
   tests/scan_test.cpp
+  tests/scenario_report_test.cpp
   tests/scenario_test.cpp
   tests/settings_test.cpp
   tests/steam_root_test.cpp
+  tests/test_text_test.cpp
   tests/text_compare_test.cpp
+  tests/text_file_test.cpp
+  tests/wine_layout_test.cpp
 )
 list(TRANSFORM QUORVEL_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})
@@ -46,11 +51,15 @@ gtest_discover_tests(quorvel_tests DISCOVERY_TIMEOUT 60)
 add_executable(quorvel_bench ${CMAKE_SOURCE_DIR}/bench/run_bench.cpp)
 target_link_libraries(quorvel_bench PRIVATE quorvel_core quorvel_fake)
 
-# The in-memory side of the differential suite (tests/e2e/test_differential.py):
-# runs one scenario of tests/scenarios/ and prints what the run left.
+# The C++ side of the differential suite (tests/e2e/test_differential.py):
+# reads the scenarios of tests/scenarios/, runs them in memory and renders
+# the reports of both machines.
 add_library(quorvel_scenario_reader STATIC
   ${CMAKE_SOURCE_DIR}/tests/diff/scenario.cpp
   ${CMAKE_SOURCE_DIR}/tests/diff/scenario_layout.cpp
+  ${CMAKE_SOURCE_DIR}/tests/diff/run_dump.cpp
+  ${CMAKE_SOURCE_DIR}/tests/diff/machine_dump.cpp
+  ${CMAKE_SOURCE_DIR}/tests/diff/wine_layout.cpp
   ${CMAKE_SOURCE_DIR}/tests/diff/scenario_report.cpp)
 target_link_libraries(quorvel_scenario_reader PUBLIC quorvel_core quorvel_fake)
 target_link_libraries(quorvel_tests PRIVATE quorvel_scenario_reader)

@@ -13,6 +13,7 @@ set(QUORVEL_FAKE_SOURCES
   tests/fake/fake_profile.cpp
   tests/fake/fake_system.cpp
   tests/fake/memory_fs.cpp
+  tests/fake/test_text.cpp
 )
 list(TRANSFORM QUORVEL_FAKE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})

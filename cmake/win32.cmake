@@ -54,6 +54,19 @@ set_target_properties(Quorvel PROPERTIES
   OUTPUT_NAME Quorvel
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# The floor program of the benchmark (bench/wine_bench.py), built like
+# Quorvel.exe so that only the calls it makes differ; not installed.
+add_executable(quorvel_floor WIN32 ${CMAKE_SOURCE_DIR}/bench/floor.cpp)
+target_compile_definitions(quorvel_floor PRIVATE
+  _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE __USE_MINGW_ANSI_STDIO=0)
+target_compile_options(quorvel_floor PRIVATE -municode)
+target_link_options(quorvel_floor PRIVATE -municode -mwindows -static
+  LINKER:--dynamicbase,--nxcompat,--enable-reloc-section)
+target_link_libraries(quorvel_floor PRIVATE shell32)
+set_target_properties(quorvel_floor PROPERTIES
+  OUTPUT_NAME floor
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
   add_test(NAME executable_format

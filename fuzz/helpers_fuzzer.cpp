@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_check.h"
 #include "library/game_id.h"
 #include "library/library_file.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ constexpr char kEscapeRule[] =
 constexpr char kFormatPieces[] = "FormatText gives what its pieces say";
 constexpr char kFormatRuntime[] =
     "FormatText, FormatDecimal and FormatClock as the C runtime";
-constexpr char kCompareRule[] = "case-blind comparison is an equivalence";
+constexpr char kCompareRule[] =
+    "case-blind comparison is an equivalence that folds as the file system";
 constexpr char kUtf8Form[] = "EncodeUtf8Text writes valid shortest-form UTF-8";
 constexpr char kEncoderRule[] =
     "the encoders keep the text and write LF as CR LF";
@@ -321,65 +323,22 @@ void FuzzCompare(FuzzedDataProvider* in) {
   Check(EqualsIgnoreCase(a, a), kCompareRule);
   Check(EqualsIgnoreCase(a, b) == EqualsIgnoreCase(b, a), kCompareRule);
   Check(StartsWithIgnoreCase(a + b, a), kCompareRule);
-  std::u16string folded = a;
-  for (char16_t& c : folded)
-    c = FoldCase(c);
-  Check(EqualsIgnoreCase(a, folded), kCompareRule);
-  for (char16_t c : folded)
-    Check(FoldCase(c) == c, kCompareRule);
+  Check(EqualsIgnoreCase(a, fake::Fold(a)), kCompareRule);
+  Check(EqualsIgnoreCase(a, b) == (fake::Fold(a) == fake::Fold(b)),
+        kCompareRule);
   Check(!StartsWithIgnoreCase(a, a + u"x"), kCompareRule);
 }
 
 // --- Encoders ---------------------------------------------------------------
 
-bool IsHigh(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// Code points the UTF-8 text must hold: pairs joined, halves as U+FFFD,
-// LF as CR LF.
-std::vector<uint32_t> ExpectedCodePoints(std::u16string_view text) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-      out.push_back(0x10000 + ((c - 0xD800u) << 10) + (text[i + 1] - 0xDC00u));
-      ++i;
-    } else if (IsHigh(c) || IsLow(c)) {
-      out.push_back(0xFFFD);
-    } else {
-      if (c == u'\n')
-        out.push_back(u'\r');
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-// Strict UTF-8 decoder: shortest forms only, no surrogates, nothing past
-// U+10FFFF. Traps on anything else.
-std::vector<uint32_t> DecodeUtf8(const std::string& bytes) {
-  std::vector<uint32_t> out;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    uint8_t lead = static_cast<uint8_t>(bytes[i]);
-    size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    Check(lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4), kUtf8Form);
-    Check(i + extra < bytes.size(), kUtf8Form);
-    uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      uint8_t next = static_cast<uint8_t>(bytes[i + k]);
-      Check((next & 0xC0) == 0x80, kUtf8Form);
-      c = (c << 6) | (next & 0x3F);
-    }
-    const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    Check(c >= kSmallest[extra] && c <= 0x10FFFF, kUtf8Form);
-    Check(c < 0xD800 || c > 0xDFFF, kUtf8Form);
+// The text the UTF-8 must hold: pairs kept, halves as U+FFFD, LF as
+// CR LF.
+std::u16string ExpectedText(std::u16string_view text) {
+  std::u16string out;
+  for (char16_t c : fake::WithHalvesReplaced(text)) {
+    if (c == u'\n')
+      out.push_back(u'\r');
     out.push_back(c);
-    i += extra + 1;
   }
   return out;
 }
@@ -392,11 +351,7 @@ void FuzzEncoders(FuzzedDataProvider* in) {
 
   std::string utf16 = EncodeUtf16LeText(text);
   Check(utf16.size() == 2 * (text.size() + line_feeds), kEncoderRule);
-  std::u16string units;
-  for (size_t i = 0; i + 1 < utf16.size(); i += 2)
-    units.push_back(
-        static_cast<char16_t>(static_cast<uint8_t>(utf16[i]) |
-                              static_cast<uint8_t>(utf16[i + 1]) << 8));
+  std::u16string units = fake::FromUtf16Le(utf16);
   std::u16string back;
   for (size_t i = 0; i < units.size(); ++i) {
     if (units[i] == u'\n') {
@@ -408,7 +363,9 @@ void FuzzEncoders(FuzzedDataProvider* in) {
   Check(back == text, kEncoderRule);
 
   std::string utf8 = EncodeUtf8Text(text);
-  Check(DecodeUtf8(utf8) == ExpectedCodePoints(text), kEncoderRule);
+  std::u16string decoded;
+  Check(fake::DecodeUtf8(utf8, &decoded), kUtf8Form);
+  Check(decoded == ExpectedText(text), kEncoderRule);
   for (size_t i = 0; i < utf8.size(); ++i) {
     if (utf8[i] == '\n')
       Check(i > 0 && utf8[i - 1] == '\r', kEncoderRule);

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "app/run.h"
-#include "base/text_compare.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -138,7 +138,7 @@ void CheckGameFolder(std::u16string_view folder, std::u16string_view root) {
   std::u16string_view name = folder.substr(12);
   Check(name != u"." && name != u"..", "the scan passes over . and ..");
   std::u16string candidate = std::u16string(folder) + u"\\steamApps\\";
-  Check(!StartsWithIgnoreCase(candidate, root),
+  Check(!fake::Fold(candidate).starts_with(fake::Fold(root)),
         "the Steam root and folders named like it are passed over");
 }
 
@@ -247,7 +247,7 @@ void CheckListedGame(const Cafe& cafe, const LogEvent& event,
 
 // What "*.acf" matches without short names: a name ending in ".acf".
 bool EndsWithManifestSuffix(std::u16string_view name) {
-  return name.size() >= 4 && Folded(name.substr(name.size() - 4)) == u".ACF";
+  return name.size() >= 4 && fake::Fold(name.substr(name.size() - 4)) == u".ACF";
 }
 
 // The game-ID list the run will read, when the café makes it plain: the
@@ -263,10 +263,10 @@ std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
   if (!fake::KindOf(path)) {
     bool uncreatable =
         std::find(cafe.uncreatable.begin(), cafe.uncreatable.end(),
-                  Folded(path)) != cafe.uncreatable.end();
+                  fake::Fold(path)) != cafe.uncreatable.end();
     return uncreatable ? u"" : u"1418630";
   }
-  auto plain = cafe.plain_settings.find(Folded(path));
+  auto plain = cafe.plain_settings.find(fake::Fold(path));
   if (plain == cafe.plain_settings.end() ||
       fake::KindOf(path) != NodeKind::kFile)
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "fuzz/random_names.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -302,12 +303,12 @@ void AddPlainSettings(FuzzedDataProvider* in, Cafe* cafe,
   std::u16string text =
       u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=" + list + u"\r\n";
   if (fake::AddFile(path, "\xFF\xFE" + fake::Utf16Le(text)))
-    cafe->plain_settings[Folded(path)] = ReadableList(list);
+    cafe->plain_settings[fake::Fold(path)] = ReadableList(list);
 }
 
 void AddSettings(FuzzedDataProvider* in, Cafe* cafe) {
   std::u16string path = cafe->executable_folder + u"\\steam_config.ini";
-  cafe->plain_settings.erase(Folded(path));
+  cafe->plain_settings.erase(fake::Fold(path));
   switch (in->ConsumeIntegralInRange(0, 5)) {
     case 0:
       fake::AddFile(path, ConsumeBytes(in, 64));
@@ -416,7 +417,7 @@ void AddFault(FuzzedDataProvider* in, Cafe* cafe) {
     case 3: {
       std::u16string path = ConsumeFilePlace(in, cafe);
       fake::MakeUncreatable(path);
-      cafe->uncreatable.push_back(Folded(path));
+      cafe->uncreatable.push_back(fake::Fold(path));
       break;
     }
     case 4:

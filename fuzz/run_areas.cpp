@@ -7,6 +7,7 @@
 #include "base/text_compare.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -53,30 +54,10 @@ bool InArea(std::u16string_view folded_path, const Area& area) {
                           folded_path[area.path.size()] == u'\\');
 }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    uint8_t lead = static_cast<uint8_t>(bytes[i]);
-    size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (size_t k = 1; k <= extra && i + k < bytes.size(); ++k)
-      c = (c << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += extra + 1;
-  }
-  return out;
-}
-
 std::vector<Area> AsDumped(const std::vector<Area>& areas) {
   std::vector<Area> out;
   for (const Area& area : areas)
-    out.push_back({Folded(WithHalvesReplaced(area.path)), area.subtree});
+    out.push_back({fake::Fold(fake::WithHalvesReplaced(area.path)), area.subtree});
   return out;
 }
 
@@ -158,7 +139,7 @@ bool Reachable(std::u16string_view name) {
 }
 
 bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
-  std::u16string folded = Folded(path);
+  std::u16string folded = fake::Fold(path);
   for (const Area& area : areas) {
     if (InArea(folded, area))
       return true;
@@ -195,8 +176,8 @@ std::optional<std::u16string> ExpectedSteamRoot(const Cafe& cafe) {
 std::vector<Area> AllowedAreas(
     const Cafe& cafe, const std::optional<std::u16string>& steam_root) {
   std::vector<Area> areas = {
-      {Folded(ResolveFile(cafe.executable_folder, u"Quorvel.log")), false},
-      {Folded(ResolveFile(cafe.executable_folder, u"steam_config.ini")),
+      {fake::Fold(ResolveFile(cafe.executable_folder, u"Quorvel.log")), false},
+      {fake::Fold(ResolveFile(cafe.executable_folder, u"steam_config.ini")),
        false}};
   if (!steam_root)
     return areas;
@@ -211,36 +192,22 @@ std::vector<Area> AllowedAreas(
   std::u16string config = *steam_root + u"\\config";
   bool steamapps_own = fake::KindOf(steamapps) == NodeKind::kDirectory;
   if (steamapps_own)
-    areas.push_back({Folded(Resolve(steamapps)), true});
+    areas.push_back({fake::Fold(Resolve(steamapps)), true});
   if (steamapps_own && fake::KindOf(common) == NodeKind::kDirectory)
-    areas.push_back({Folded(Resolve(common)), true});
+    areas.push_back({fake::Fold(Resolve(common)), true});
   if (fake::KindOf(config) == NodeKind::kDirectory)
-    areas.push_back({Folded(Resolve(config)), true});
-  areas.push_back({Folded(Resolve(u"C:\\Fendragate")), true});
+    areas.push_back({fake::Fold(Resolve(config)), true});
+  areas.push_back({fake::Fold(Resolve(u"C:\\Fendragate")), true});
   return areas;
-}
-
-// Half surrogate pairs turn into U+FFFD in the dump; areas are compared
-// in the same form there.
-std::u16string WithHalvesReplaced(std::u16string_view text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    bool high = c >= 0xD800 && c <= 0xDBFF;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      out.push_back(c);
-      out.push_back(text[++i]);
-    } else {
-      out.push_back(c >= 0xD800 && c <= 0xDFFF ? u'\uFFFD' : c);
-    }
-  }
-  return out;
 }
 
 // The path at the start of a tree dump line ("D:\x [dir] +R").
 std::u16string DumpedPath(const std::string& line) {
-  return DecodeUtf8(std::string_view(line).substr(0, line.find(" [")));
+  std::u16string path;
+  Check(fake::DecodeUtf8(std::string_view(line).substr(0, line.find(" [")),
+                         &path),
+        "the tree dump is UTF-8");
+  return path;
 }
 
 Snapshot TakeSnapshot(const Cafe& cafe) {

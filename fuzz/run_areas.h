@@ -43,9 +43,6 @@ std::optional<std::u16string> ExpectedSteamRoot(const Cafe& cafe);
 std::vector<Area> AllowedAreas(const Cafe& cafe,
                                const std::optional<std::u16string>& steam_root);
 
-// Half surrogate pairs replaced by U+FFFD, as the tree dump writes them.
-std::u16string WithHalvesReplaced(std::u16string_view text);
-
 // The path at the start of a tree dump line ("D:\x [dir] +R").
 std::u16string DumpedPath(const std::string& line);
 

@@ -20,8 +20,8 @@
 #include "fuzz/run_areas.h"
 #include "fuzz/steam_root_checks.h"
 #include "fuzz/written_files.h"
-#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -166,7 +166,7 @@ std::vector<std::string> TreeWithoutLibraryFiles(
                                  u"\\steamapps\\libraryfolders.vdf"}) {
       std::u16string path = *root + file;
       size_t slash = path.rfind(u'\\');
-      skipped.push_back({Folded(WithHalvesReplaced(ResolveFile(
+      skipped.push_back({fake::Fold(fake::WithHalvesReplaced(ResolveFile(
                              path.substr(0, slash), path.substr(slash + 1)))),
                          false});
     }

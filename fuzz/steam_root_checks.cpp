@@ -6,11 +6,10 @@
 #include <algorithm>
 
 #include "base/path_buffer.h"
-#include "base/text_compare.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/run_areas.h"
-#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -21,7 +20,7 @@ namespace {
 bool NamedInMappings(const std::vector<Mapping>& mappings,
                      std::u16string_view name, std::u16string Mapping::*field) {
   for (const Mapping& mapping : mappings) {
-    if (EqualsIgnoreCase(mapping.*field, name))
+    if (fake::SameFolded(mapping.*field, name))
       return true;
   }
   return false;
@@ -46,11 +45,6 @@ void CheckNoOldManifests(const std::u16string& folder, bool top,
   }
 }
 
-// As the library file stores text: UTF-8, halves of pairs as U+FFFD.
-std::string AsStored(std::u16string_view text) {
-  return fake::Utf8(WithHalvesReplaced(text));
-}
-
 std::string Escaped(const std::string& path) {
   std::string out;
   for (char c : path) {
@@ -65,7 +59,7 @@ std::string Escaped(const std::string& path) {
 bool IsRunFile(const Cafe& cafe, const std::u16string& path) {
   std::u16string real = Resolve(path);
   for (const char16_t* name : {u"Quorvel.log", u"steam_config.ini"}) {
-    if (EqualsIgnoreCase(real, ResolveFile(cafe.executable_folder, name)))
+    if (fake::SameFolded(real, ResolveFile(cafe.executable_folder, name)))
       return true;
   }
   return false;
@@ -98,13 +92,13 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
     return;
   // C:\Fendragate may itself lead into steamapps\common.
   bool fixed_path_here =
-      EqualsIgnoreCase(Resolve(u"C:\\Fendragate"), Resolve(common));
+      fake::SameFolded(Resolve(u"C:\\Fendragate"), Resolve(common));
   for (const std::u16string& name : fake::ListNames(common)) {
     std::u16string path = common + u"\\" + name;
     if (path.size() > kMaxPathLength || !Reachable(name) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
         IsReadOnlyLink(path) ||
-        (fixed_path_here && EqualsIgnoreCase(name, u"8007")))
+        (fixed_path_here && fake::SameFolded(name, u"8007")))
       continue;
     Check(fake::KindOf(path) == NodeKind::kDirectoryLink &&
               NamedInMappings(mappings, name, &Mapping::directory),
@@ -121,7 +115,7 @@ void CheckManifestCopies(const Cafe& cafe, std::u16string_view root,
     return;
   std::vector<std::u16string> seen;
   for (const Mapping& mapping : mappings) {
-    std::u16string key = Folded(mapping.manifest);
+    std::u16string key = fake::Fold(mapping.manifest);
     if (std::find(seen.begin(), seen.end(), key) != seen.end() ||
         fake::KindOf(mapping.source) != NodeKind::kFile)
       continue;
@@ -144,8 +138,8 @@ void CheckListedEntries(const LibraryShape& shape,
   for (size_t i = 0; i < listed.size(); ++i) {
     const LibraryEntry& entry = shape.entries[i + 1];
     Check(
-        entry.path == Escaped(AsStored(listed[i])) &&
-            entry.label == AsStored(std::u16string_view(listed[i]).substr(12)),
+        entry.path == Escaped(fake::Utf8(listed[i])) &&
+            entry.label == fake::Utf8(std::u16string_view(listed[i]).substr(12)),
         "library entries name the listed games in log order");
   }
 }

@@ -5,7 +5,7 @@
 
 #include "base/format.h"
 #include "fuzz/fuzz_check.h"
-#include "tests/fake/cafe.h"
+#include "tests/fake/test_text.h"
 
 namespace fuzzing {
 
@@ -23,23 +23,6 @@ bool SplitCrLfLines(std::string_view text,
       return false;
     lines->push_back(text.substr(start, end - start));
     start = end + 2;
-  }
-  return true;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    uint8_t lead = static_cast<uint8_t>(bytes[i]);
-    size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 ||
-        i + extra >= bytes.size())
-      return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<uint8_t>(bytes[i + k]) & 0xC0) != 0x80)
-        return false;
-    }
-    i += extra + 1;
   }
   return true;
 }
@@ -140,7 +123,8 @@ LibraryShape CheckLibraryFile(const std::string& bytes) {
   Check(bytes.starts_with("\xEF\xBB\xBF"), kLibraryPromise);
   std::string_view text = std::string_view(bytes).substr(3);
   Check(text.ends_with("}\r\n"), kLibraryPromise);
-  Check(IsValidUtf8(text), kLibraryPromise);
+  std::u16string decoded;
+  Check(fake::DecodeUtf8(text, &decoded), kLibraryPromise);
   std::vector<std::string_view> lines;
   Check(SplitCrLfLines(text, &lines), kLibraryPromise);
   Check(!lines.empty() && lines.front() == "\"libraryfolders\"",

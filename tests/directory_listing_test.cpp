@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -55,15 +56,6 @@ uint32_t ListedAttributes(const char16_t* pattern, std::u16string_view name) {
   } while (platform::FindNext(listing, &entry));
   platform::FindClose(listing);
   return attributes;
-}
-
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
 }
 
 TEST_F(FakeMachineTest, NamesIgnoreCaseAndKeepTheSpellingOfTheirCreation) {
@@ -531,7 +523,7 @@ TEST_F(FakeMachineTest, DriveWithoutMediaIsListedButRefusesEverything) {
 TEST_F(FakeMachineTest, ProfileReaderFollowsGetPrivateProfileString) {
   const std::u16string kSection = u"Steam启动器配置 by Ostrevan";
   const std::string kChinese =
-      Utf16Le(u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630");
+      fake::Utf16Le(u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630");
   struct Case {
     const char* what;
     std::string bytes;
@@ -547,7 +539,7 @@ TEST_F(FakeMachineTest, ProfileReaderFollowsGetPrivateProfileString) {
       {"one unit per byte", "[Steam\xE5\x90\xAF\xE5\x8A\xA8]\r\nk=1",
        u"Steam\u00E5\u0090\u00AF\u00E5\u008A\u00A8", u"k", 64, u"1"},
       {"bytes are units", "[s]\nk=caf\xE9", u"s", u"k", 64, u"caf\u00E9"},
-      {"names ignore case", "\xFF\xFE" + Utf16Le(u"[SECTION]\r\nКЛЮЧ=v"),
+      {"names ignore case", "\xFF\xFE" + fake::Utf16Le(u"[SECTION]\r\nКЛЮЧ=v"),
        u" section ", u"ключ", 64, u"v"},
       {"blanks dropped, lone CR ends", "[s]\r \t k \t=  va lue \t\r", u"s",
        u"k", 64, u"va lue"},

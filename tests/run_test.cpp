@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/format.h"
 #include "platform/delete_matching.h"
 #include "platform/platform.h"
+#include "platform/text_file.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -172,6 +175,50 @@ TEST_F(RunTest, ExecutablePathUpToTheLimitGivesTheWholeRun) {
         << c.length;
     EXPECT_EQ(fake::StartedProcesses().size(), 2u) << c.length;
   }
+}
+
+// Enough games that the log passes its buffer more than twice: every line
+// is there, in order, from a handful of writes, and is on disk before
+// reg.exe and the client start.
+TEST_F(RunTest, LargeRunLogsEveryLineInAFewWritesBeforeAnythingStarts) {
+  constexpr uint64_t kGames = 800;
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  fake::WriteSettings(u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630");
+  std::vector<std::u16string> expected;
+  for (uint64_t i = 0; i < kGames; ++i) {
+    std::u16string serial = FormatDecimal(1000 + i);
+    std::u16string dir = u"Dir" + serial;
+    if (i % 2 == 0) {
+      std::u16string folder = fake::AddGame(
+          u"E:", u"Game" + serial, u"appmanifest_1418630.acf", dir);
+      expected.push_back(u"TT:TT:TT\t游戏ID:1418630,目录:" + folder +
+                         u" 添加到下载库目录, 不作影射\r\n");
+      continue;
+    }
+    std::u16string manifest = u"appmanifest_" + serial + u".acf";
+    std::u16string folder =
+        fake::AddGame(u"E:", u"Game" + serial, manifest, dir);
+    expected.push_back(u"TT:TT:TT\t游戏目录:" + folder + u"\\steamapps\\common\\" +
+                       dir + u"=>" + root + u"\\steamapps\\common\\" + dir +
+                       u" acf文件: " + folder + u"\\steamapps\\" + manifest +
+                       u"\r\n");
+  }
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  EXPECT_EQ(LogLines(), expected);
+  size_t log_bytes = fake::ReadFile(fake::kLogPath)->size();
+  size_t library_bytes =
+      fake::ReadFile(root + u"\\config\\libraryfolders.vdf")->size();
+  ASSERT_GT(log_bytes, 2 * kTextFileBufferSize);
+  // Every write but the last of a file carries a full buffer, short at
+  // most of one unit that did not fit; nothing else is written.
+  size_t most = log_bytes / (kTextFileBufferSize - 3) + 1 +
+                library_bytes / (kTextFileBufferSize - 3) + 1;
+  EXPECT_LE(fake::OperationCounts().at("WriteToFile"), most);
+  ASSERT_EQ(fake::StartedProcesses().size(), 2u);
+  for (const fake::StartedProcess& started : fake::StartedProcesses())
+    EXPECT_EQ(started.files_open, 0u) << fake::Utf8(started.command_line);
 }
 
 // Drive errors are silent while the run looks at the drives; the started

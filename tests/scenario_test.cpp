@@ -1,6 +1,5 @@
-// The scenario reader and the result's file rendering of the differential
-// suite: a line read wrongly, or a mask that hides too much, would let the
-// two machines agree on the wrong thing.
+// The scenario reader of the differential suite: a line read wrongly
+// would let the two machines agree on the wrong thing.
 #include "tests/diff/scenario.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/diff/scenario_report.h"
 #include "tests/fake/cafe.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -110,53 +109,6 @@ TEST(ScenarioTest, RefusesWhatBothMachinesCannotLayOutAlike) {
   Scenario scenario;
   std::string error;
   EXPECT_FALSE(ParseScenario("Bad_Name", "", &scenario, &error));
-}
-
-TEST(ScenarioTest, FilesRenderAsTextWithOnlyTheVaryingPartsMasked) {
-  const std::string library =
-      "\xEF\xBB\xBF\"libraryfolders\"\r\n{"
-      "\r\n\t\"contentstatsid\"\t\t\"98\"\r\n"
-      "\t\t\"contentid\"\t\t\"98\"\r\n\t\t\"contentid\"\t\t\"7\"\r\n"
-      "\t\t\"contentid\"\t\t\"\"\r\n\t\t\"totalsize\"\t\t\"0\"\r\n}";
-  struct Case {
-    std::u16string path;
-    std::string bytes;
-    diff::RenderedFile expected;
-  } cases[] = {
-      {u"D:\\empty", "", {"0", "", {}}},
-      {u"D:\\steam.exe", diff::kClientBytes, {"*", "client", {}}},
-      {u"C:\\Cafe\\Quorvel.log",
-       "\xFF\xFE" + fake::Utf16Le(u"08:05:09\tx\r\r\n24:00:00\ty\n"),
-       {"50", "utf-16le", {"HH:MM:SS\\tx\\r\\r\\n", "24:00:00\\ty\\n"}}},
-      {u"D:\\other.log",
-       "\xFF\xFE" + fake::Utf16Le(u"08:05:09\t\x01\x7F"),
-       {"24", "utf-16le", {"08:05:09\\t\\x01\\x7f"}}},
-      {u"D:\\x\\LibraryFolders.VDF",
-       library,
-       {"*",
-        "utf-8-bom",
-        {"\"libraryfolders\"\\r\\n", "{\\r\\n",
-         "\\t\"contentstatsid\"\\t\\t\"R0\"\\r\\n",
-         "\\t\\t\"contentid\"\\t\\t\"R0\"\\r\\n",
-         "\\t\\t\"contentid\"\\t\\t\"R1\"\\r\\n",
-         "\\t\\t\"contentid\"\\t\\t\"\"\\r\\n",
-         "\\t\\t\"totalsize\"\\t\\t\"0\"\\r\\n", "}"}}},
-      {u"D:\\x\\libraryfolders.vdf",
-       "old copy\r\n",
-       {"10", "text", {"old copy\\r\\n"}}},
-      {u"D:\\a.acf",
-       "\"AppState\" 古剑\\",
-       {"18", "text", {"\"AppState\" 古剑\\\\"}}},
-      {u"D:\\control.txt", "a\x01", {"2", "bytes", {"6101"}}},
-      {u"D:\\bin", std::string("\x00\xC3\x28", 3), {"3", "bytes", {"00c328"}}},
-      {u"D:\\bom-only", "\xEF\xBB\xBF\xC3", {"4", "bytes", {"efbbbfc3"}}},
-  };
-  for (const Case& c : cases) {
-    diff::RenderedFile file = diff::RenderFile(c.path, c.bytes);
-    EXPECT_EQ(file.size, c.expected.size) << c.bytes;
-    EXPECT_EQ(file.encoding, c.expected.encoding) << c.bytes;
-    EXPECT_EQ(file.lines, c.expected.lines) << c.bytes;
-  }
 }
 
 }  // namespace

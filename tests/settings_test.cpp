@@ -6,6 +6,7 @@
 
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 

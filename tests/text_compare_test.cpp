@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 

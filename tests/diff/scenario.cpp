@@ -3,7 +3,7 @@
 #include <map>
 
 #include "base/path_buffer.h"
-#include "base/text_compare.h"
+#include "tests/fake/test_text.h"
 
 namespace diff {
 
@@ -14,77 +14,32 @@ std::string PatchBytes(std::string_view name, int index) {
          std::string(name) + "\"=\"patch" + std::to_string(index) + "\"\r\n";
 }
 
-namespace {
-
-// A code point's UTF-16 units.
-void AppendUnits(uint32_t c, std::u16string* out) {
-  if (c < 0x10000) {
-    out->push_back(static_cast<char16_t>(c));
-    return;
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  while (true) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string_view::npos)
+      return fields;
+    start = tab + 1;
   }
-  c -= 0x10000;
-  out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-  out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
 }
 
-// Length of the sequence a lead byte opens and the bits it carries; 0
-// for a byte that cannot lead.
-int SequenceLength(uint8_t lead, uint32_t* bits) {
-  if (lead < 0x80) {
-    *bits = lead;
-    return 1;
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    *bits = lead & 0x1F;
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    *bits = lead & 0x0F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    *bits = lead & 0x07;
-    return 4;
-  }
-  return 0;
-}
-
-}  // namespace
-
-bool DecodeUtf8(std::string_view text, std::u16string* out) {
-  static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  out->clear();
-  size_t i = 0;
-  while (i < text.size()) {
-    uint32_t c = 0;
-    int length = SequenceLength(static_cast<uint8_t>(text[i]), &c);
-    if (length == 0 || i + length > text.size())
-      return false;
-    for (int k = 1; k < length; ++k) {
-      uint8_t next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80)
-        return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-      return false;
-    AppendUnits(c, out);
-    i += length;
-  }
-  return true;
+  return lines;
 }
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // The byte a named escape stands for, or 0 when `c` names none.
 char NamedEscape(char c) {
@@ -117,35 +72,16 @@ bool Unescape(std::string_view field, std::string* out, std::string* error) {
       ++i;
       continue;
     }
-    int high = i + 2 < field.size() ? HexDigit(field[i + 2]) : -1;
-    int low = i + 3 < field.size() ? HexDigit(field[i + 3]) : -1;
-    if (next != 'x' || high < 0 || low < 0) {
+    std::string byte;
+    if (next != 'x' || !fake::FromHex(field.substr(i + 2, 2), &byte) ||
+        byte.size() != 1) {
       *error = "bad escape";
       return false;
     }
-    out->push_back(static_cast<char>(high * 16 + low));
+    out->push_back(byte[0]);
     i += 3;
   }
   return true;
-}
-
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (true) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string_view::npos)
-      return fields;
-    start = tab + 1;
-  }
-}
-
-std::u16string FoldText(std::u16string_view text) {
-  std::u16string folded(text);
-  for (char16_t& c : folded)
-    c = FoldCase(c);
-  return folded;
 }
 
 bool IsBadNameUnit(char16_t c) {
@@ -170,7 +106,7 @@ class Reader {
   Reader(std::string_view name, Scenario* out) : out_(out) {
     out_->name = std::string(name);
     // C:\Cafe is there before any scenario.
-    spellings_[FoldText(u"C:\\Cafe")] = u"C:\\Cafe";
+    spellings_[fake::Fold(u"C:\\Cafe")] = u"C:\\Cafe";
   }
 
   bool ReadLine(std::string_view line, std::string* error);
@@ -258,7 +194,7 @@ bool Reader::ReadArgument(std::string_view field, std::string* error) {
   std::u16string argument;
   if (!Unescape(field, &bytes, error))
     return false;
-  if (!DecodeUtf8(bytes, &argument)) {
+  if (!fake::DecodeUtf8(bytes, &argument)) {
     *error = "argument is not UTF-8";
     return false;
   }
@@ -288,16 +224,12 @@ bool Reader::ReadFile(bool utf16,
   if (!utf16)
     return AddEntry(EntryKind::kFile, path, bytes, error);
   std::u16string text;
-  if (!DecodeUtf8(bytes, &text)) {
+  if (!fake::DecodeUtf8(bytes, &text)) {
     *error = "utf16 text is not UTF-8";
     return false;
   }
-  std::string encoded = "\xFF\xFE";
-  for (char16_t unit : text) {
-    encoded.push_back(static_cast<char>(unit & 0xFF));
-    encoded.push_back(static_cast<char>(unit >> 8));
-  }
-  return AddEntry(EntryKind::kFile, path, encoded, error);
+  return AddEntry(EntryKind::kFile, path, "\xFF\xFE" + fake::Utf16Le(text),
+                  error);
 }
 
 bool Reader::ReadDrive(std::string_view letter, std::string* error) {
@@ -318,7 +250,7 @@ bool Reader::ReadDrive(std::string_view letter, std::string* error) {
 bool Reader::ReadPath(std::string_view text,
                       std::u16string* path,
                       std::string* error) {
-  if (!DecodeUtf8(text, path) || path->size() < 4 ||
+  if (!fake::DecodeUtf8(text, path) || path->size() < 4 ||
       path->size() > kMaxPathLength || (*path)[1] != u':' ||
       (*path)[2] != u'\\') {
     *error = "not an absolute path: " + std::string(text);
@@ -348,7 +280,7 @@ bool Reader::CheckRoot(const std::u16string& path,
                        std::string* error) const {
   char16_t drive = path[0];
   if (drive == u'C') {
-    std::u16string folded = FoldText(path);
+    std::u16string folded = fake::Fold(path);
     bool in_cafe =
         folded.starts_with(u"C:\\CAFE\\") && folded != u"C:\\CAFE\\QUORVEL.EXE";
     bool fixed =
@@ -371,7 +303,7 @@ bool Reader::CheckSpelling(const std::u16string& path, std::string* error) {
   while (end != std::u16string::npos) {
     end = path.find(u'\\', end + 1);
     std::u16string prefix = path.substr(0, end);
-    auto [known, added] = spellings_.emplace(FoldText(prefix), prefix);
+    auto [known, added] = spellings_.emplace(fake::Fold(prefix), prefix);
     if (!added && known->second != prefix) {
       *error = "a name is spelled in two ways";
       return false;
@@ -476,19 +408,15 @@ bool ParseScenario(std::string_view name,
     return false;
   }
   Reader reader(name, out);
-  size_t start = 0;
-  for (int number = 1; start < text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  std::vector<std::string_view> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);
     if (line.empty() || line[0] == '#')
       continue;
     if (!reader.ReadLine(line, error)) {
-      *error = "line " + std::to_string(number) + ": " + *error;
+      *error = "line " + std::to_string(i + 1) + ": " + *error;
       return false;
     }
   }

@@ -1,6 +1,6 @@
 // A scenario of the differential suite: one café machine described in a
-// small line format that the in-memory runner and the Wine suite both
-// read (tests/e2e/test_differential.py has the same reader in Python).
+// small line format. Only this reader reads it; the Wine suite gets the
+// scenario laid out flat from `quorvel_scenario --layout`.
 //
 // One directive per line, fields separated by one tab; empty lines and
 // lines starting with "#" are skipped. Paths are written as they are,
@@ -64,14 +64,18 @@ extern const char kClientBytes[];
 // `name`: it sets HKCU\Software\QuorvelTest value `name` to "patch<index>".
 std::string PatchBytes(std::string_view name, int index);
 
+// The fields of `line`, separated by one tab each.
+std::vector<std::string_view> SplitFields(std::string_view line);
+
+// The lines of `text`, split at each LF, which is dropped; no line after
+// a last LF.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
 // Reads `text`, the content of scenario `name`; false with a message that
 // names the line when a line is malformed.
 bool ParseScenario(std::string_view name,
                    std::string_view text,
                    Scenario* out,
                    std::string* error);
-
-// UTF-16 of UTF-8 `text`; false when it is not well-formed UTF-8.
-bool DecodeUtf8(std::string_view text, std::u16string* out);
 
 }  // namespace diff

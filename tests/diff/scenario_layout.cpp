@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace diff {
 namespace {

@@ -1,24 +1,24 @@
 #include "tests/diff/scenario_report.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
-#include "base/text_compare.h"
 #include "platform/platform.h"
 #include "tests/fake/cafe.h"
-#include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace diff {
 namespace {
 
-bool EndsWithIgnoreCase(std::u16string_view text, std::u16string_view end) {
+bool EndsWithFolded(std::u16string_view text, std::u16string_view end) {
   return text.size() >= end.size() &&
-         EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
+         fake::SameFolded(text.substr(text.size() - end.size()), end);
 }
 
 bool IsPlainText(std::string_view bytes) {
   std::u16string ignored;
-  if (!DecodeUtf8(bytes, &ignored))
+  if (!fake::DecodeUtf8(bytes, &ignored))
     return false;
   for (char c : bytes) {
     unsigned char byte = static_cast<unsigned char>(c);
@@ -40,7 +40,7 @@ bool DecodeText(std::string_view bytes,
   }
   std::u16string ignored;
   if (bytes.starts_with("\xEF\xBB\xBF") &&
-      DecodeUtf8(bytes.substr(3), &ignored)) {
+      fake::DecodeUtf8(bytes.substr(3), &ignored)) {
     *encoding = "utf-8-bom";
     *text = std::string(bytes.substr(3));
     return true;
@@ -66,21 +66,6 @@ std::vector<std::string> SplitAfterLineFeeds(const std::string& text) {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// "HH:MM:SS\t" with a real time of day.
-void MaskTime(std::string* line) {
-  if (line->size() < 9 || (*line)[2] != ':' || (*line)[5] != ':' ||
-      (*line)[8] != '\t')
-    return;
-  for (size_t i : {0, 1, 3, 4, 6, 7}) {
-    if (!IsDigit((*line)[i]))
-      return;
-  }
-  bool valid = ((*line)[0] < '2' || ((*line)[0] == '2' && (*line)[1] < '4')) &&
-               (*line)[3] < '6' && (*line)[6] < '6';
-  if (valid)
-    line->replace(0, 8, "HH:MM:SS");
 }
 
 // Replaces the value after each identifier key by R<k>.
@@ -136,28 +121,22 @@ std::string Escape(std::string_view line) {
 }
 
 std::vector<std::string> HexLines(std::string_view bytes) {
-  static const char kHex[] = "0123456789abcdef";
   std::vector<std::string> lines;
-  for (size_t i = 0; i < bytes.size(); i += 32) {
-    std::string line;
-    for (char c : bytes.substr(i, 32)) {
-      unsigned char byte = static_cast<unsigned char>(c);
-      line += kHex[byte >> 4];
-      line += kHex[byte & 0xF];
-    }
-    lines.push_back(line);
-  }
+  for (size_t i = 0; i < bytes.size(); i += 32)
+    lines.push_back(fake::Hex(bytes.substr(i, 32)));
   return lines;
 }
 
 }  // namespace
 
-RenderedFile RenderFile(std::u16string_view path, const std::string& bytes) {
+RenderedFile RenderFile(std::u16string_view path,
+                        const std::string& bytes,
+                        const std::optional<std::string>& client_program) {
   RenderedFile file;
   file.size = std::to_string(bytes.size());
   if (bytes.empty())
     return file;
-  if (bytes == kClientBytes) {
+  if (bytes == client_program) {
     file.size = "*";
     file.encoding = "client";
     return file;
@@ -168,12 +147,12 @@ RenderedFile RenderFile(std::u16string_view path, const std::string& bytes) {
     file.lines = HexLines(bytes);
     return file;
   }
-  if (EndsWithIgnoreCase(path, u"\\libraryfolders.vdf") && MaskRandomIds(&text))
+  if (EndsWithFolded(path, u"\\libraryfolders.vdf") && MaskRandomIds(&text))
     file.size = "*";
-  bool log = EqualsIgnoreCase(path, fake::kLogPath);
+  bool log = fake::SameFolded(path, fake::kLogPath);
   for (std::string& line : SplitAfterLineFeeds(text)) {
-    if (log)
-      MaskTime(&line);
+    if (log && fake::StartsWithClock(line))
+      line.replace(0, 8, "HH:MM:SS");
     file.lines.push_back(Escape(line));
   }
   return file;
@@ -181,8 +160,7 @@ RenderedFile RenderFile(std::u16string_view path, const std::string& bytes) {
 
 namespace {
 
-std::string AttributeText(std::u16string_view path) {
-  uint32_t attributes = fake::AttributesOf(path).value_or(0);
+std::string AttributeText(uint32_t attributes) {
   std::string text;
   if (attributes & platform::kAttributeReadOnly)
     text += " +R";
@@ -193,87 +171,182 @@ std::string AttributeText(std::u16string_view path) {
   return text;
 }
 
-void ReportEntry(const std::u16string& path, std::string* out) {
-  std::optional<fake::NodeKind> kind = fake::KindOf(path);
-  if (!kind)
-    return;
-  std::string line = "  " + fake::Utf8(path) + "  ";
-  switch (*kind) {
-    case fake::NodeKind::kDirectory:
-      *out += line + "dir" + AttributeText(path) + "\n";
-      break;
-    case fake::NodeKind::kDirectoryLink:
-    case fake::NodeKind::kFileLink:
-      *out += line + "link -> " + fake::Utf8(fake::LinkTarget(path)) + "\n";
+// The dumped entries by path and by the path of their folder, each
+// folder's in listing order.
+class Tree {
+ public:
+  explicit Tree(const RunDump& dump);
+
+  const DumpedEntry* At(const std::u16string& path) const;
+  const std::vector<const DumpedEntry*>& Children(
+      const std::u16string& folder) const;
+
+ private:
+  std::map<std::u16string, const DumpedEntry*> entries_;
+  std::map<std::u16string, std::vector<const DumpedEntry*>> children_;
+};
+
+std::u16string_view NameOf(std::u16string_view path) {
+  return path.substr(path.rfind(u'\\') + 1);
+}
+
+Tree::Tree(const RunDump& dump) {
+  for (const DumpedEntry& entry : dump.entries) {
+    entries_[entry.path] = &entry;
+    size_t slash = entry.path.rfind(u'\\');
+    if (slash != std::u16string::npos)
+      children_[entry.path.substr(0, slash)].push_back(&entry);
+  }
+  for (auto& [folder, children] : children_) {
+    std::stable_sort(children.begin(), children.end(),
+                     [](const DumpedEntry* a, const DumpedEntry* b) {
+                       std::u16string_view name_a = NameOf(a->path);
+                       std::u16string_view name_b = NameOf(b->path);
+                       std::u16string folded_a = fake::Fold(name_a);
+                       std::u16string folded_b = fake::Fold(name_b);
+                       if (folded_a != folded_b)
+                         return folded_a < folded_b;
+                       return name_a < name_b;
+                     });
+  }
+}
+
+const DumpedEntry* Tree::At(const std::u16string& path) const {
+  auto it = entries_.find(path);
+  return it == entries_.end() ? nullptr : it->second;
+}
+
+const std::vector<const DumpedEntry*>& Tree::Children(
+    const std::u16string& folder) const {
+  static const std::vector<const DumpedEntry*> kNone;
+  auto it = children_.find(folder);
+  return it == children_.end() ? kNone : it->second;
+}
+
+class Reporter {
+ public:
+  Reporter(const RunDump& dump, std::string* out) : dump_(dump), tree_(dump), out_(out) {}
+
+  void Entry(const DumpedEntry& entry);
+  void Root(const std::u16string& path);
+  void Drive(char16_t letter, bool declared);
+
+ private:
+  void Children(const std::u16string& folder);
+
+  const RunDump& dump_;
+  Tree tree_;
+  std::string* out_;
+};
+
+void Reporter::Entry(const DumpedEntry& entry) {
+  std::string line = "  " + fake::Utf8(entry.path) + "  ";
+  switch (entry.kind) {
+    case DumpedKind::kFolder:
+      *out_ += line + "dir" + AttributeText(entry.attributes) + "\n";
+      Children(entry.path);
       return;
-    case fake::NodeKind::kFile: {
-      RenderedFile file = RenderFile(path, *fake::ReadFile(path));
-      *out += line + "file " + file.size + AttributeText(path) +
-              (file.encoding.empty() ? "" : " " + file.encoding) + "\n";
+    case DumpedKind::kLink:
+      *out_ += line + "link -> " + fake::Utf8(entry.target) + "\n";
+      return;
+    case DumpedKind::kFile: {
+      RenderedFile file =
+          RenderFile(entry.path, entry.bytes, dump_.client_program);
+      *out_ += line + "file " + file.size + AttributeText(entry.attributes) +
+               (file.encoding.empty() ? "" : " " + file.encoding) + "\n";
       for (const std::string& content : file.lines)
-        *out += "    | " + content + "\n";
+        *out_ += "    | " + content + "\n";
       return;
     }
   }
-  for (const std::u16string& name : fake::ListNames(path)) {
-    std::u16string child = path + u"\\" + name;
-    if (!EqualsIgnoreCase(child, fake::kExecutablePath))
-      ReportEntry(child, out);
+}
+
+void Reporter::Children(const std::u16string& folder) {
+  for (const DumpedEntry* child : tree_.Children(folder)) {
+    if (!fake::SameFolded(child->path, fake::kExecutablePath))
+      Entry(*child);
   }
 }
 
-void ReportDrive(char16_t letter, std::string* out) {
-  std::u16string root = {letter, u':', u'\\'};
-  *out += "  " + fake::Utf8(root) + "  drive\n";
-  for (const std::u16string& name : fake::ListNames(root))
-    ReportEntry(root + name, out);
+void Reporter::Root(const std::u16string& path) {
+  if (const DumpedEntry* entry = tree_.At(path))
+    Entry(*entry);
 }
 
-// Which patch line a file is, by its bytes.
-const Entry* PatchAt(const Scenario& scenario, const std::u16string& path) {
-  std::optional<std::string> bytes = fake::ReadFile(path);
-  for (const Entry& entry : scenario.entries) {
-    if (bytes && entry.kind == EntryKind::kPatch && entry.bytes == *bytes)
-      return &entry;
+// A drive the scenario does not use is empty on both machines; shown
+// when it is not.
+void Reporter::Drive(char16_t letter, bool declared) {
+  std::u16string drive = {letter, u':'};
+  if (!declared && tree_.Children(drive).empty())
+    return;
+  *out_ += "  " + fake::Utf8(drive) + "\\  drive\n";
+  Children(drive);
+}
+
+// k for the value "patch<k>" that the k-th patch sets; npos for another.
+size_t PatchIndex(std::string_view value) {
+  static const std::string_view kPrefix = "patch";
+  if (!value.starts_with(kPrefix) || value.size() == kPrefix.size() ||
+      value.size() > kPrefix.size() + 9)
+    return std::string_view::npos;
+  size_t index = 0;
+  for (char c : value.substr(kPrefix.size())) {
+    if (!IsDigit(c))
+      return std::string_view::npos;
+    index = index * 10 + (c - '0');
   }
-  return nullptr;
+  return index;
 }
 
-// A registry import shows on Wine as the value its patch sets, and a
-// client start as the record the stand-in client writes.
-void ReportProcesses(const Scenario& scenario, std::string* out) {
-  static const std::u16string_view kImport = u"reg.exe import ";
-  static const std::u16string_view kClient = u"C:\\Fendragate\\8007\\steam.exe";
-  for (const fake::StartedProcess& process : fake::StartedProcesses()) {
-    std::u16string_view command = process.command_line;
-    if (command.starts_with(kImport)) {
-      const Entry* patch =
-          PatchAt(scenario, std::u16string(command.substr(kImport.size())));
-      if (patch)
-        *out += "  registry import: " + fake::Utf8(patch->path) + "\n";
-    } else if (command.starts_with(kClient)) {
-      if (fake::ReadFile(kClient) == std::string(kClientBytes))
-        *out += "  client: " + fake::Utf8(command) + "\n";
-    } else {
-      *out += "  started: " + fake::Utf8(command) + "\n";
+// The value the patches set names the patch imported last.
+void ReportRegistry(const Scenario& scenario,
+                    const std::string& value,
+                    std::string* out) {
+  std::vector<const diff::Entry*> patches;
+  for (const diff::Entry& entry : scenario.entries) {
+    if (entry.kind == EntryKind::kPatch)
+      patches.push_back(&entry);
+  }
+  size_t index = PatchIndex(value);
+  if (index < patches.size())
+    *out += "  registry import: " + fake::Utf8(patches[index]->path) + "\n";
+  else
+    *out += "  registry import: unknown value " + value + "\n";
+}
+
+// The client's command line, from the record the stand-in client writes.
+void ReportClient(const std::string& record, std::string* out) {
+  static const std::string_view kKey = "command_line=";
+  for (std::string_view line : SplitLines(record)) {
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    if (line.starts_with(kKey)) {
+      *out += "  client: " + std::string(line.substr(kKey.size())) + "\n";
+      return;
     }
   }
+  *out += "  client: (record without a command line)\n";
 }
 
 }  // namespace
 
-std::string ReportRun(const Scenario& scenario, int exit_code) {
-  std::string out = "exit " + std::to_string(exit_code) + "\n";
+std::string ReportRun(const Scenario& scenario, const RunDump& dump) {
+  std::string out = "exit " + std::to_string(dump.exit_code) + "\n";
   out += "processes\n";
-  ReportProcesses(scenario, &out);
+  if (dump.registry_value)
+    ReportRegistry(scenario, *dump.registry_value, &out);
+  if (dump.client_record)
+    ReportClient(*dump.client_record, &out);
+  for (const std::string& command : dump.other_processes)
+    out += "  started: " + command + "\n";
   out += "tree\n";
-  ReportEntry(u"C:\\Cafe", &out);
-  ReportEntry(u"C:\\Fendragate", &out);
+  Reporter reporter(dump, &out);
+  reporter.Root(u"C:\\Cafe");
+  reporter.Root(u"C:\\Fendragate");
   for (char16_t letter = u'D'; letter <= u'F'; ++letter) {
-    for (char16_t drive : scenario.drives) {
-      if (drive == letter)
-        ReportDrive(letter, &out);
-    }
+    bool declared = std::find(scenario.drives.begin(), scenario.drives.end(),
+                              letter) != scenario.drives.end();
+    reporter.Drive(letter, declared);
   }
   return out;
 }

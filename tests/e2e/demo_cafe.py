@@ -52,8 +52,17 @@ def explain_record(record):
             'started through the fixed path with the one option -noverifyfiles'
             if value == r'C:\Fendragate\8007\steam.exe -noverifyfiles'
             else 'NOT the command line the run should use'),
+        'startup_flags': lambda value: (
+            'STARTF_USESHOWWINDOW alone: only the window state was set'
+            if value == '0x1' else 'NOT the start-up fields the run sets'),
+        'show_window': lambda value: (
+            'SW_SHOW: the client was started shown'
+            if value == '5' else 'the client was NOT started shown'),
         'current_folder': lambda value: (
             'the folder Quorvel.exe itself was started in'),
+        'reg_done': lambda value: (
+            'only the stand-in reg.exe of the launch test leaves this marker;'
+            ' the demo runs Wine\'s own reg.exe'),
         'patch_imported': lambda value: (
             'reg.exe had imported gamepatch\\reg.cfg before the client started'
             if value == 'yes' else

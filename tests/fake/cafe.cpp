@@ -5,6 +5,7 @@
 
 #include "library/reset.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fake {
 
@@ -56,40 +57,6 @@ void WriteSettings(std::u16string_view text) {
   AddFile(kSettingsPath, "\xFF\xFE" + Utf16Le(text));
 }
 
-std::string Utf16Le(std::u16string_view text) {
-  std::string out;
-  for (char16_t unit : text) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
-  }
-  return out;
-}
-
-std::u16string FromUtf16Le(std::string_view bytes) {
-  std::u16string out;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    out.push_back(static_cast<char16_t>(
-        static_cast<unsigned char>(bytes[i]) |
-        (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-  }
-  return out;
-}
-
-static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// "HH:MM:SS\t" at the start of a line, hours below 24 and the rest
-// below 60.
-static bool StartsWithTime(std::u16string_view line) {
-  if (line.size() < 9 || line[2] != u':' || line[5] != u':' || line[8] != u'\t')
-    return false;
-  for (size_t i : {0, 1, 3, 4, 6, 7}) {
-    if (!IsDigit(line[i]))
-      return false;
-  }
-  int hours = (line[0] - u'0') * 10 + (line[1] - u'0');
-  return hours < 24 && line[3] < u'6' && line[6] < u'6';
-}
-
 std::vector<std::u16string> LogLines() {
   std::vector<std::u16string> lines;
   std::optional<std::string> bytes = ReadFile(kLogPath);
@@ -101,7 +68,7 @@ std::vector<std::u16string> LogLines() {
     size_t end = text.find(u'\n', start);
     end = end == std::u16string::npos ? text.size() : end + 1;
     std::u16string line = text.substr(start, end - start);
-    if (StartsWithTime(line))
+    if (StartsWithClock(Utf8(line.substr(0, 9))))
       line.replace(0, 8, u"TT:TT:TT");
     lines.push_back(line);
     start = end;

@@ -39,10 +39,6 @@ std::u16string AddGame(std::u16string_view drive, std::u16string_view folder,
 // Writes steam_config.ini next to the executable as UTF-16LE with BOM.
 void WriteSettings(std::u16string_view text);
 
-// UTF-16LE bytes (no BOM) of `text`, and back.
-std::string Utf16Le(std::u16string_view text);
-std::u16string FromUtf16Le(std::string_view bytes);
-
 // The run log decoded: BOM checked and dropped, lines split after each
 // LF with their ends kept, the time at the start of each line checked as
 // HH:MM:SS and replaced by "TT:TT:TT". Empty when the log is missing or

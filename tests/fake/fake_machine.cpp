@@ -3,6 +3,7 @@
 #include "tests/fake/fake_machine.h"
 
 #include "tests/fake/machine_state.h"
+#include "tests/fake/test_text.h"
 
 namespace fake {
 namespace {
@@ -40,44 +41,6 @@ std::optional<Node*> NodeAt(std::u16string_view path, bool follow_last) {
     return std::nullopt;
   return where.node;
 }
-
-void AppendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-}  // namespace
-
-std::string Utf8(std::u16string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    bool high = c >= 0xD800 && c <= 0xDBFF;
-    bool low_follows =
-        i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-    if (high && low_follows)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      c = 0xFFFD;
-    AppendUtf8(&out, c);
-  }
-  return out;
-}
-
-namespace {
 
 std::string DumpLine(const std::u16string& path, const Node& node) {
   std::string line = Utf8(path);

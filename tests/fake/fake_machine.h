@@ -24,6 +24,9 @@ struct StartedProcess {
   bool closed = false;
   // The error mode it inherited: true when drive errors were silenced.
   bool drive_errors_silenced = false;
+  // Files this process held open for writing when it was started: what
+  // was still unwritten in them was not there for the started program.
+  size_t files_open = 0;
 };
 
 // Empties the machine: no drives, no faults, no processes; executable at
@@ -73,10 +76,6 @@ std::vector<std::u16string> ListNames(std::u16string_view path);
 // (size in bytes), "... [link -> E:\target]", "... [file link -> ...]",
 // with " +R", " +H", " +S" appended for read-only, hidden and system.
 std::vector<std::string> DumpTree();
-
-// UTF-8 bytes of `text`, a half surrogate pair as U+FFFD: for dumps,
-// messages and expected file contents.
-std::string Utf8(std::u16string_view text);
 
 // --- Faults ---------------------------------------------------------------
 

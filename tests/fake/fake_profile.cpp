@@ -4,8 +4,8 @@
 // blanks around lines, names (inside the brackets too) and values go.
 #include <algorithm>
 
-#include "base/text_compare.h"
 #include "tests/fake/machine_state.h"
+#include "tests/fake/test_text.h"
 
 namespace fake {
 namespace {
@@ -32,11 +32,7 @@ std::u16string DecodeProfile(const std::string& bytes) {
       text += static_cast<char16_t>(static_cast<uint8_t>(byte));
     return text;
   }
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                  static_cast<uint8_t>(bytes[i + 1]) << 8);
-  }
-  return text;
+  return FromUtf16Le(std::string_view(bytes).substr(2));
 }
 
 // Lines end in CR LF, LF or a lone CR.
@@ -58,7 +54,7 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
 // An empty name never matches, so keys above the first section are out
 // of reach.
 bool SameName(std::u16string_view stored, std::u16string_view wanted) {
-  return !wanted.empty() && EqualsIgnoreCase(stored, wanted);
+  return !wanted.empty() && SameFolded(stored, wanted);
 }
 
 // A "[name]" line: the name runs to the line's last "]".

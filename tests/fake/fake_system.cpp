@@ -86,6 +86,7 @@ Process* StartProcess(const char16_t* application, const char16_t* command_line,
   record.command_line = std::u16string(fake::TextOf(command_line));
   record.show_window = startup.show_window;
   record.drive_errors_silenced = machine.drive_errors_silenced;
+  record.files_open = machine.files.size();
   machine.processes.push_back(record);
   auto handle = std::make_unique<Process>();
   handle->index = machine.processes.size() - 1;

@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace fake {
 
@@ -148,9 +149,6 @@ bool ParsePath(std::u16string_view text, ParsedPath* out);
 
 // The text of a C string, empty for nullptr.
 std::u16string_view TextOf(const char16_t* text);
-
-// Upper-case form used for comparing names and keying paths.
-std::u16string Fold(std::u16string_view text);
 
 // "X:\A\B" folded: the same for every spelling of the same path.
 std::u16string PathKey(const ParsedPath& path);

@@ -1,5 +1,4 @@
 // The node tree and the path rules of the in-memory machine.
-#include "base/text_compare.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -29,13 +28,6 @@ std::u16string_view TextOf(const char16_t* text) {
   return text ? std::u16string_view(text) : std::u16string_view();
 }
 
-std::u16string Fold(std::u16string_view text) {
-  std::u16string folded(text);
-  for (char16_t& c : folded)
-    c = FoldCase(c);
-  return folded;
-}
-
 // NTFS holds at most 255 units in one name.
 constexpr size_t kMaxNameLength = 255;
 
@@ -54,7 +46,7 @@ static bool IsValidName(std::u16string_view name) {
 static bool ParseDrive(std::u16string_view text, char16_t* drive) {
   if (text.size() < 3 || text[1] != u':' || !IsSeparator(text[2]))
     return false;
-  char16_t letter = FoldCase(text[0]);
+  char16_t letter = FoldUnit(text[0]);
   if (letter < u'A' || letter > u'Z')
     return false;
   *drive = letter;

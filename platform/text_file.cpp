@@ -1,0 +1,46 @@
+#include "platform/text_file.h"
+
+// Write errors are not checked: what cannot be written is lost, as with
+// the C runtime's streams.
+static void WritePending(TextFile* file) {
+  if (!file->pending.empty())
+    platform::WriteToFile(file->file, file->pending.data(),
+                          file->pending.size());
+  file->pending.clear();
+}
+
+bool OpenTextFile(const char16_t* path, TextEncoding encoding, TextFile* out) {
+  out->file = platform::CreateFileForWriting(path);
+  out->encoding = encoding;
+  out->pending.clear();
+  if (!out->file)
+    return false;
+  out->pending.reserve(kTextFileBufferSize);
+  out->pending.append(ByteOrderMark(encoding));
+  return true;
+}
+
+// The buffer is filled to the last byte that fits and never grows: a
+// text larger than it goes out in buffer-sized writes.
+void WriteText(TextFile* file, std::u16string_view text) {
+  if (!file->is_open())
+    return;
+  while (true) {
+    size_t room = kTextFileBufferSize - file->pending.size();
+    text.remove_prefix(
+        AppendEncodedText(file->encoding, text, room, &file->pending));
+    if (file->pending.size() == kTextFileBufferSize || !text.empty())
+      WritePending(file);
+    if (text.empty())
+      return;
+  }
+}
+
+void CloseTextFile(TextFile* file) {
+  if (!file->is_open())
+    return;
+  WritePending(file);
+  file->pending.shrink_to_fit();
+  platform::CloseFile(file->file);
+  file->file = nullptr;
+}

@@ -1,0 +1,110 @@
+#include "platform/text_file.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+constexpr char16_t kPath[] = u"C:\\Cafe\\out.txt";
+
+uint64_t Count(const char* operation) {
+  const auto& counts = fake::OperationCounts();
+  auto found = counts.find(operation);
+  return found == counts.end() ? 0 : found->second;
+}
+
+std::u16string Repeat(std::u16string_view piece, size_t times) {
+  std::u16string out;
+  for (size_t i = 0; i < times; ++i)
+    out += piece;
+  return out;
+}
+
+class TextFileTest : public testing::Test {
+ protected:
+  void SetUp() override { fake::ResetCafe(); }
+};
+
+// What the file must hold is what one write per text would have left.
+TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
+  const std::u16string line = u"08:05:09\t游戏目录:E:\\mystream\\GameB\n";
+  const std::u16string pair = u"\U0001F600";
+  struct Case {
+    const char* what;
+    TextEncoding encoding;
+    std::vector<std::u16string> texts;
+  } cases[] = {
+      {"nothing", TextEncoding::kUtf16Le, {}},
+      {"a few lines", TextEncoding::kUtf16Le, {line, u"", line + u"\r\n"}},
+      {"lines well past the buffer", TextEncoding::kUtf16Le,
+       std::vector<std::u16string>(5000, line)},
+      {"one text larger than the buffer between small ones",
+       TextEncoding::kUtf8,
+       {line, Repeat(u"平\n", kTextFileBufferSize), line}},
+      {"surrogate pairs and lone halves across refills", TextEncoding::kUtf8,
+       std::vector<std::u16string>(
+           20000, pair + std::u16string(1, char16_t(0xD800)) + u"x")},
+      {"texts that fill the buffer exactly", TextEncoding::kUtf8,
+       std::vector<std::u16string>(3, Repeat(u"a", kTextFileBufferSize / 4))},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    TextFile file;
+    ASSERT_TRUE(OpenTextFile(kPath, c.encoding, &file)) << c.what;
+    std::string expected = ByteOrderMark(c.encoding);
+    for (const std::u16string& text : c.texts) {
+      WriteText(&file, text);
+      expected += EncodeText(c.encoding, text);
+    }
+    CloseTextFile(&file);
+    EXPECT_EQ(fake::ReadFile(kPath), expected) << c.what;
+    // Every write but the last carries a full buffer, short at most of
+    // the bytes of one unit that did not fit.
+    uint64_t most = expected.size() / (kTextFileBufferSize - 3) + 1;
+    EXPECT_LE(Count("WriteToFile"), most) << c.what;
+    EXPECT_FALSE(fake::AnyFileOpen()) << c.what;
+  }
+}
+
+TEST_F(TextFileTest, NothingReachesTheDiskBeforeCloseUnlessTheBufferFills) {
+  TextFile file;
+  ASSERT_TRUE(OpenTextFile(kPath, TextEncoding::kUtf16Le, &file));
+  for (int i = 0; i < 100; ++i)
+    WriteText(&file, u"a line\n");
+  EXPECT_EQ(Count("WriteToFile"), 0u);
+  EXPECT_EQ(fake::ReadFile(kPath), "");
+  CloseTextFile(&file);
+  EXPECT_EQ(Count("WriteToFile"), 1u);
+  EXPECT_EQ(fake::ReadFile(kPath)->size(), 2u + 100 * 16);
+}
+
+TEST_F(TextFileTest, FileThatIsNotOpenWritesNothing) {
+  TextFile never_opened;
+  WriteText(&never_opened, u"lost");
+  CloseTextFile(&never_opened);
+
+  fake::MakeUncreatable(kPath);
+  TextFile refused;
+  EXPECT_FALSE(OpenTextFile(kPath, TextEncoding::kUtf8, &refused));
+  WriteText(&refused, u"lost");
+  CloseTextFile(&refused);
+  EXPECT_FALSE(fake::KindOf(kPath));
+
+  constexpr char16_t kOther[] = u"C:\\Cafe\\other.txt";
+  TextFile closed;
+  ASSERT_TRUE(OpenTextFile(kOther, TextEncoding::kUtf8, &closed));
+  WriteText(&closed, u"kept\n");
+  CloseTextFile(&closed);
+  WriteText(&closed, u"lost");
+  CloseTextFile(&closed);
+  EXPECT_EQ(fake::ReadFile(kOther), "\xEF\xBB\xBFkept\r\n");
+  EXPECT_EQ(Count("WriteToFile"), 1u);
+  EXPECT_EQ(Count("CloseFile"), 1u);
+}
+
+}  // namespace
