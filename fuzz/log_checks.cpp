@@ -151,7 +151,7 @@ std::optional<std::u16string> FirstManifest(const Cafe& cafe,
   if (cafe.unlistable || Touched(manifests, areas))
     return std::nullopt;
   for (const std::u16string& name : fake::ListNames(manifests)) {
-    if (EndsWithManifestSuffix(name))
+    if (EndsWithManifestSuffix(name) && Reachable(name))
       return name;
   }
   return u"";
@@ -177,7 +177,7 @@ void CheckFirstDirectory(const Mapping& mapping,
   if (Touched(common, areas))
     return;
   for (const std::u16string& name : fake::ListNames(common)) {
-    if (IsFolderLike(common + u"\\" + name)) {
+    if (Reachable(name) && IsFolderLike(common + u"\\" + name)) {
       Check(name == mapping.directory,
             "the first game directory is the one linked");
       return;
@@ -255,7 +255,9 @@ bool EndsWithManifestSuffix(std::u16string_view name) {
 // written in the plain form.
 std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
   std::u16string path = cafe.executable_folder + u"\\steam_config.ini";
-  if (std::find(cafe.without_media.begin(), cafe.without_media.end(),
+  // A settings path that does not fit names no file to read.
+  if (path.size() > kMaxPathLength ||
+      std::find(cafe.without_media.begin(), cafe.without_media.end(),
                 cafe.executable_folder[0]) != cafe.without_media.end())
     return u"";
   if (!fake::KindOf(path)) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/text_compare.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -129,6 +130,25 @@ std::u16string ResolveFile(const std::u16string& folder,
   return path + std::u16string(name);
 }
 
+// A name a Win32 path reaches as itself: none ending in a dot or a
+// space, no DOS device name (CON, PRN, AUX, NUL, COMn, LPTn, n 1 to 9 or
+// a superscript one to three), with or without an extension.
+bool Reachable(std::u16string_view name) {
+  if (name.empty() || name.back() == u'.' || name.back() == u' ')
+    return false;
+  std::u16string stem(name.substr(0, name.find(u'.')));
+  while (!stem.empty() && stem.back() == u' ')
+    stem.pop_back();
+  for (char16_t& c : stem)
+    c = FoldCase(c);
+  if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL")
+    return false;
+  if (stem.size() != 4 || !(stem.starts_with(u"COM") || stem.starts_with(u"LPT")))
+    return true;
+  char16_t n = stem[3];
+  return !((n >= u'1' && n <= u'9') || n == 0xB9 || n == 0xB2 || n == 0xB3);
+}
+
 bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas) {
   std::u16string folded = fake::Fold(path);
   for (const Area& area : areas) {
@@ -172,13 +192,22 @@ std::vector<Area> AllowedAreas(
        false}};
   if (!steam_root)
     return areas;
-  // The folders the run names are followed where they are links: a
-  // steamapps\common that leads elsewhere is the Steam root's own all
-  // the same. Links the run finds by listing are never entered.
-  areas.push_back({fake::Fold(Resolve(*steam_root + u"\\steamapps")), true});
-  areas.push_back(
-      {fake::Fold(Resolve(*steam_root + u"\\steamapps\\common")), true});
-  areas.push_back({fake::Fold(Resolve(*steam_root + u"\\config")), true});
+  // The Steam root is followed where it is a link; the folders the run
+  // names inside it are its own only where they are real folders: a
+  // steamapps, common or config that is a link leads into someone
+  // else's. Links the run finds by listing are never entered.
+  // Each is looked at by its short name, as the run names it: where it
+  // really is may be too long a path to name.
+  std::u16string steamapps = *steam_root + u"\\steamapps";
+  std::u16string common = steamapps + u"\\common";
+  std::u16string config = *steam_root + u"\\config";
+  bool steamapps_own = fake::KindOf(steamapps) == NodeKind::kDirectory;
+  if (steamapps_own)
+    areas.push_back({fake::Fold(Resolve(steamapps)), true});
+  if (steamapps_own && fake::KindOf(common) == NodeKind::kDirectory)
+    areas.push_back({fake::Fold(Resolve(common)), true});
+  if (fake::KindOf(config) == NodeKind::kDirectory)
+    areas.push_back({fake::Fold(Resolve(config)), true});
   areas.push_back({fake::Fold(Resolve(u"C:\\Fendragate")), true});
   return areas;
 }

@@ -27,6 +27,10 @@ std::u16string Resolve(std::u16string path,
 std::u16string ResolveFile(const std::u16string& folder,
                            std::u16string_view name);
 
+// A name a Win32 path reaches as itself: none ending in a dot or a
+// space, and no DOS device name; the run passes over the others.
+bool Reachable(std::u16string_view name);
+
 bool InAnyArea(std::u16string_view path, const std::vector<Area>& areas);
 
 // True when the run may have changed where `path` leads: it lies in an

@@ -33,7 +33,7 @@ void CheckNoOldManifests(const std::u16string& folder, bool top,
                          const std::vector<Mapping>& mappings) {
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder + u"\\" + name;
-    if (path.size() > kMaxPathLength)
+    if (path.size() > kMaxPathLength || !Reachable(name))
       continue;
     bool real_folder = fake::KindOf(path) == NodeKind::kDirectory;
     if (real_folder)
@@ -65,26 +65,39 @@ bool IsRunFile(const Cafe& cafe, const std::u16string& path) {
   return false;
 }
 
+// A read-only link refuses removal, and its bit is never cleared: that
+// would clear its target's.
+bool IsReadOnlyLink(const std::u16string& path) {
+  std::optional<NodeKind> kind = fake::KindOf(path);
+  std::optional<uint32_t> attributes = fake::AttributesOf(path);
+  return (kind == NodeKind::kDirectoryLink || kind == NodeKind::kFileLink) &&
+         attributes && (*attributes & platform::kAttributeReadOnly);
+}
+
 }  // namespace
 
 // After the reset and the scan, the Steam root's steamapps holds only the
 // manifests this run copied, and its steamapps\common only the links
 // this run made (and real folders the reset could not empty). Entries
-// whose path does not fit are out of the run's reach.
+// whose path does not fit, or whose name a path cannot reach, are out of
+// the run's reach, and so is all of a steamapps or common that is a link.
 void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
                            const std::vector<Mapping>& mappings) {
-  if (cafe.unlistable)
-    return;
   std::u16string steamapps = std::u16string(root) + u"\\steamapps";
+  if (cafe.unlistable || fake::KindOf(steamapps) != NodeKind::kDirectory)
+    return;
   CheckNoOldManifests(steamapps, true, mappings);
   std::u16string common = steamapps + u"\\common";
+  if (fake::KindOf(common) != NodeKind::kDirectory)
+    return;
   // C:\Fendragate may itself lead into steamapps\common.
   bool fixed_path_here =
       fake::SameFolded(Resolve(u"C:\\Fendragate"), Resolve(common));
   for (const std::u16string& name : fake::ListNames(common)) {
     std::u16string path = common + u"\\" + name;
-    if (path.size() > kMaxPathLength ||
+    if (path.size() > kMaxPathLength || !Reachable(name) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
+        IsReadOnlyLink(path) ||
         (fixed_path_here && fake::SameFolded(name, u"8007")))
       continue;
     Check(fake::KindOf(path) == NodeKind::kDirectoryLink &&
