@@ -54,16 +54,6 @@ constexpr DWORD kRefusedForReplacing =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_REPARSE_POINT;
 
-// Windows refuses to replace a file carrying one of `refused` on its own;
-// Wine does not, so the check is made here as well.
-bool HasAnyAttribute(const char16_t* path, DWORD refused) {
-  DWORD attributes = GetFileAttributesW(Wide(path));
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if ((attributes & refused) == 0) return false;
-  SetLastError(ERROR_ACCESS_DENIED);
-  return true;
-}
-
 // A file with more than one name (a hard link) is also the file of every
 // other name: replacing its content rewrites theirs. Only the entry at
 // `path` is opened, never a link's target.
@@ -78,13 +68,19 @@ bool HasOtherNames(const char16_t* path) {
   bool shared =
       GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
   CloseHandle(handle);
-  if (shared) SetLastError(ERROR_ACCESS_DENIED);
   return shared;
 }
 
-// What a file the run replaces must not be: see the two checks above.
+// Windows refuses to replace a read-only, hidden or system file on its
+// own; Wine does not, so the check is made here too, with those of links
+// and second names. Where nothing exists, one lookup is all it costs.
 bool IsRefusedForReplacing(const char16_t* path) {
-  return HasAnyAttribute(path, kRefusedForReplacing) || HasOtherNames(path);
+  DWORD attributes = GetFileAttributesW(Wide(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & kRefusedForReplacing) == 0 && !HasOtherNames(path))
+    return false;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
 }
 
 }  // namespace
