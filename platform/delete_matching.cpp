@@ -28,14 +28,14 @@ bool IsRealFolderEntry(uint32_t attributes) {
 }
 
 // The entries of `folder`, taken in full before anything is deleted, so
-// that deleting never disturbs an open listing.
-std::vector<NamedEntry> ListEntries(std::u16string_view folder) {
-  std::vector<NamedEntry> out;
+// that deleting never disturbs an open listing. False when the folder
+// could not be listed: what it holds is then unknown.
+bool ListEntries(std::u16string_view folder, std::vector<NamedEntry>* out) {
   DirectoryListing listing(folder, u"*.*");
   DirectoryEntry entry;
   while (listing.Next(&entry))
-    out.push_back(NamedEntry{entry.name, entry.attributes});
-  return out;
+    out->push_back(NamedEntry{entry.name, entry.attributes});
+  return listing.opened();
 }
 
 bool ChildPath(std::u16string_view folder, std::u16string_view name,
@@ -67,7 +67,9 @@ bool DeleteEntry(std::u16string_view path, uint32_t attributes) {
     return false;
   if (attributes & kClearableAttributes)
     SetAttributes(target.c_str(), kAttributeNormal);
-  for (const NamedEntry& child : ListEntries(path)) {
+  std::vector<NamedEntry> children;
+  ListEntries(path, &children);
+  for (const NamedEntry& child : children) {
     PathBuffer child_path;
     if (ChildPath(path, child.name, &child_path))
       DeleteEntry(child_path.view(), child.attributes);
@@ -79,8 +81,10 @@ bool DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern
   PathBuffer here;
   if (!here.Assign(folder) || !IsRealFolder(here.c_str()))
     return true;
-  bool all_gone = true;
-  for (const NamedEntry& child : ListEntries(folder)) {
+  // A folder that cannot be listed may hold a match that stays.
+  std::vector<NamedEntry> children;
+  bool all_gone = ListEntries(folder, &children);
+  for (const NamedEntry& child : children) {
     PathBuffer path;
     if (!ChildPath(folder, child.name, &path))
       continue;

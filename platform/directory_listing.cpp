@@ -6,8 +6,15 @@ namespace platform {
 
 namespace {
 
-// CON, PRN, AUX, NUL, COM1..COM9 and LPT1..LPT9 (also COM¹ to LPT³),
-// whatever follows a dot.
+// A port number as Windows reads it: 1 to 9, and the Latin-1
+// superscripts one, two and three, which it counts as digits too.
+bool IsPortDigit(char16_t c) {
+  return (c >= u'1' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' ||
+         c == u'\u00B3';
+}
+
+// CON, PRN, AUX, NUL, COM and LPT with a port digit, whatever follows a
+// dot.
 bool IsDeviceName(std::u16string_view name) {
   std::u16string_view base = name.substr(0, name.find(u'.'));
   while (!base.empty() && base.back() == u' ')
@@ -16,11 +23,7 @@ bool IsDeviceName(std::u16string_view name) {
     if (EqualsIgnoreCase(base, device))
       return true;
   }
-  // Windows takes the superscripts 1, 2 and 3 for digits here too.
-  char16_t digit = base.size() == 4 ? base[3] : 0;
-  bool numbered = (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' ||
-                  digit == u'\u00B2' || digit == u'\u00B3';
-  if (!numbered)
+  if (base.size() != 4 || !IsPortDigit(base[3]))
     return false;
   std::u16string_view stem = base.substr(0, 3);
   return EqualsIgnoreCase(stem, u"COM") || EqualsIgnoreCase(stem, u"LPT");

@@ -12,7 +12,7 @@ namespace platform {
 
 // False for names that a Win32 path would lead somewhere else: "." and
 // "..", a name ending in a dot or a space (the path drops them and names
-// a sibling), and a reserved device name such as CON, NUL or COM1, also
+// a sibling), and a reserved device name such as CON, NUL, COM1 or COM¹, also
 // with an extension (the path names the device).
 bool IsAddressableName(std::u16string_view name);
 

@@ -85,8 +85,9 @@ void FindClose(Listing* listing);
 struct File;
 
 // Creates or truncates a file for writing, not shared with any other
-// opener. Fails on a folder, on a read-only, hidden or system file, and
-// on a link: nothing is written through it.
+// opener. Fails on a folder, on a read-only, hidden or system file, on a
+// link, and on a file that has another name (a hard link): nothing is
+// written through it.
 File* CreateFileForWriting(const char16_t* path);
 
 bool WriteToFile(File* file, const void* data, size_t size);
@@ -94,7 +95,8 @@ bool WriteToFile(File* file, const void* data, size_t size);
 void CloseFile(File* file);
 
 // CopyFileW. Fails when `to` exists and `fail_if_exists` is set, and when
-// `to` is a read-only, hidden or system file or a link.
+// `to` is a read-only, hidden or system file, a link, or a file that has
+// another name.
 bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists);
 
 // CreateDirectoryW with default security.

@@ -54,12 +54,31 @@ constexpr DWORD kRefusedForReplacing =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_REPARSE_POINT;
 
-// Windows refuses to replace a file carrying one of `refused` on its own;
-// Wine does not, so the check is made here as well.
-bool HasAnyAttribute(const char16_t* path, DWORD refused) {
+// A file with more than one name (a hard link) is also the file of every
+// other name: replacing its content rewrites theirs. Only the entry at
+// `path` is opened, never a link's target.
+bool HasOtherNames(const char16_t* path) {
+  HANDLE handle = CreateFileW(
+      Wide(path), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool shared =
+      GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
+  CloseHandle(handle);
+  return shared;
+}
+
+// Windows refuses to replace a read-only, hidden or system file on its
+// own; Wine does not, so the check is made here too, with those of links
+// and second names. Where nothing exists, one lookup is all it costs.
+bool IsRefusedForReplacing(const char16_t* path) {
   DWORD attributes = GetFileAttributesW(Wide(path));
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if ((attributes & refused) == 0) return false;
+  if ((attributes & kRefusedForReplacing) == 0 && !HasOtherNames(path))
+    return false;
   SetLastError(ERROR_ACCESS_DENIED);
   return true;
 }
@@ -143,7 +162,7 @@ struct File {
 };
 
 File* CreateFileForWriting(const char16_t* path) {
-  if (HasAnyAttribute(path, kRefusedForReplacing)) return nullptr;
+  if (IsRefusedForReplacing(path)) return nullptr;
   HANDLE handle = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -176,8 +195,7 @@ bool CopyFileTo(const char16_t* from, const char16_t* to,
   // Windows will not replace a hidden or system file with a copy that
   // lacks the bit, and no file copied over another here carries it. A
   // copy that may not replace anything refuses an existing entry itself.
-  if (!fail_if_exists && HasAnyAttribute(to, kRefusedForReplacing))
-    return false;
+  if (!fail_if_exists && IsRefusedForReplacing(to)) return false;
   return CopyFileW(Wide(from), Wide(to), fail_if_exists ? TRUE : FALSE);
 }
 

@@ -135,10 +135,10 @@ TEST_F(DeleteMatchingTest, SaysWhetherAMatchStayed) {
 }
 
 TEST_F(DeleteMatchingTest, MissingOrUnlistableFoldersAreLeftAlone) {
-  platform::DeleteMatching(u"D:\\nothing\\here", u"*.*");
+  EXPECT_TRUE(platform::DeleteMatching(u"D:\\nothing\\here", u"*.*"));
   fake::AddFile(u"D:\\locked\\a.acf", "m");
   fake::MakeUnlistable(u"D:\\locked");
-  platform::DeleteMatching(u"D:\\locked", u"*.acf");
+  EXPECT_FALSE(platform::DeleteMatching(u"D:\\locked", u"*.acf"));
   EXPECT_TRUE(fake::ReadFile(u"D:\\locked\\a.acf"));
 }
 

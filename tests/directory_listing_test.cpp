@@ -26,7 +26,9 @@ TEST(AddressableNameTest, NamesAPathWouldLeadElsewhereAreNot) {
       {u"CON", false},        {u"con.txt", false},   {u"Nul", false},
       {u"NUL .txt", false},   {u"aux.tar.gz", false}, {u"COM1", false},
       {u"com9.log", false},   {u"LPT3", false},      {u"prn", false},
-      {u"COM\u00B9", false},  {u"lpt\u00B3.acf", false}, {u"COM\u00B4", true},
+      // Windows reads the Latin-1 superscripts as digits of a port.
+      {u"COM\u00B9", false}, {u"lpt\u00B2.txt", false}, {u"COM\u00B3.acf", false},
+      {u"LPT\u2074", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(platform::IsAddressableName(c.name), c.addressable)

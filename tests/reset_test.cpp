@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/mapping.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 
@@ -119,6 +120,29 @@ TEST(ResetTest, ManifestThatStaysIsNoted) {
   EXPECT_TRUE(ctx.manifest_left);
   EXPECT_FALSE(fake::KindOf(root + u"\\steamapps\\appmanifest_2.acf"));
   EXPECT_TRUE(fake::KindOf(root + u"\\steamapps\\appmanifest_4.acf"));
+}
+
+// A steamapps the reset cannot list may still hold last run's leftovers,
+// a dangling link among them: the copy that follows must look first, or
+// CopyFileW creates the link's target wherever it points.
+TEST(ResetTest, SteamappsThatCannotBeListedMayHoldALeftover) {
+  fake::ResetCafe();
+  fake::AddDrive(u'D');
+  fake::AddDrive(u'E');
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  std::u16string game =
+      fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+  fake::AddFileLink(root + u"\\steamapps\\appmanifest_570.acf",
+                    u"E:\\theirs.acf");
+  fake::MakeUnlistable(root + u"\\steamapps");
+
+  RunContext ctx;
+  ctx.steam_root.Assign(root);
+  ResetSteamRoot(&ctx);
+  MapGame(&ctx, game, u"appmanifest_570.acf");
+
+  EXPECT_TRUE(ctx.manifest_left);
+  EXPECT_FALSE(fake::KindOf(u"E:\\theirs.acf"));
 }
 
 }  // namespace

@@ -69,9 +69,63 @@ void OpenFileIsNotShared() {
   DeleteFileW(path);
 }
 
+// Bytes of the file at `path`, at most `size`; -1 when it cannot be read.
+int ReadBytes(const wchar_t* path, char* bytes, DWORD size) {
+  HANDLE reader = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reader == INVALID_HANDLE_VALUE) return -1;
+  DWORD read = 0;
+  BOOL ok = ReadFile(reader, bytes, size, &read, nullptr);
+  CloseHandle(reader);
+  return ok ? static_cast<int>(read) : -1;
+}
+
+bool WriteNewFile(const wchar_t* path, const char* text) {
+  HANDLE writer = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writer == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(writer, text, std::strlen(text), &written, nullptr);
+  CloseHandle(writer);
+  return ok && written == std::strlen(text);
+}
+
+// A second name of someone else's file (a hard link) at the place of a
+// file the run rewrites: writing or copying there would rewrite theirs.
+void FileWithAnotherNameIsNotRewritten() {
+  const char16_t kTheirs[] = u"theirs.txt";
+  const char16_t kOurs[] = u"ours.txt";
+  const char16_t kSource[] = u"source.txt";
+  const wchar_t* theirs = reinterpret_cast<const wchar_t*>(kTheirs);
+  const wchar_t* ours = reinterpret_cast<const wchar_t*>(kOurs);
+  const wchar_t* source = reinterpret_cast<const wchar_t*>(kSource);
+  if (!WriteNewFile(theirs, "theirs") || !WriteNewFile(source, "source"))
+    Fail("the files to start from could not be made", GetLastError());
+  if (!CreateHardLinkW(ours, theirs, nullptr)) {
+    Fail("CreateHardLinkW", GetLastError());
+  } else {
+    platform::File* file = platform::CreateFileForWriting(kOurs);
+    if (file != nullptr) {
+      platform::CloseFile(file);
+      Fail("a file with another name was opened for writing", 0);
+    }
+    if (platform::CopyFileTo(kSource, kOurs, false))
+      Fail("a copy replaced a file with another name", 0);
+    char bytes[16] = {};
+    if (ReadBytes(theirs, bytes, sizeof(bytes)) != 6 ||
+        std::memcmp(bytes, "theirs", 6) != 0) {
+      Fail("their file was rewritten through its other name", 0);
+    }
+  }
+  DeleteFileW(ours);
+  DeleteFileW(theirs);
+  DeleteFileW(source);
+}
+
 }  // namespace
 
 int main() {
   OpenFileIsNotShared();
+  FileWithAnotherNameIsNotRewritten();
   return failures == 0 ? 0 : 1;
 }
