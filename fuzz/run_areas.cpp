@@ -18,45 +18,6 @@ namespace {
 // Windows follows at most this many links on one path.
 constexpr int kMaxLinks = 63;
 
-// "X:" and the names of an absolute path, normalised as Win32 does it
-// before any name is looked up: "/" separates too, empty names and "."
-// go, ".." takes one back, a name before a separator loses one trailing
-// dot and the last name every trailing dot and blank. Empty when the
-// path has no drive; a literal "\\?\" path is read as the path it names.
-std::vector<std::u16string> SplitPath(std::u16string_view path) {
-  bool literal = path.starts_with(u"\\\\?\\");
-  if (literal)
-    path.remove_prefix(4);
-  if (path.size() < 2 || path[1] != u':' ||
-      (path.size() > 2 && path[2] != u'\\' && path[2] != u'/'))
-    return {};
-  std::vector<std::u16string> parts = {std::u16string(path.substr(0, 2))};
-  size_t start = 3;
-  while (start < path.size()) {
-    size_t end = path.find_first_of(u"\\/", start);
-    if (end == std::u16string_view::npos)
-      end = path.size();
-    std::u16string_view name = path.substr(start, end - start);
-    if (name == u"..") {
-      if (parts.size() > 1)
-        parts.pop_back();
-    } else if (name != u"." && !literal) {
-      if (end == path.size()) {
-        while (!name.empty() && (name.back() == u'.' || name.back() == u' '))
-          name.remove_suffix(1);
-      } else if (!name.empty() && name.back() == u'.') {
-        name.remove_suffix(1);
-      }
-      if (!name.empty())
-        parts.emplace_back(name);
-    } else if (!name.empty() && name != u".") {
-      parts.emplace_back(name);
-    }
-    start = end + 1;
-  }
-  return parts;
-}
-
 // A name below a position; a drive root "X:\" already ends in its
 // separator.
 std::u16string Joined(const std::u16string& position, std::u16string_view name) {
@@ -74,7 +35,7 @@ bool IsLink(std::optional<NodeKind> kind) {
 // Walks `path` piece by piece, asking the machine what each named piece
 // is; a link continues from where its target leads.
 bool Walk(std::u16string_view path, int links, Way* way) {
-  std::vector<std::u16string> parts = SplitPath(path);
+  std::vector<std::u16string> parts = fake::PathNames(path);
   if (parts.empty() || links > kMaxLinks)
     return false;
   std::u16string named = parts[0];

@@ -208,6 +208,27 @@ TEST_F(FakeMachineTest, TrailingDotsAndSpacesGoExceptInLiteralPaths) {
   EXPECT_EQ(fake::ReadFile(u"D:\\s\\l\\plain.txt"), "plain");
 }
 
+// The checkers read a path the machine's way, also past the 259 units a
+// Win32 call takes.
+TEST(FakePathTest, PathNamesAreThoseTheMachineReads) {
+  using Names = std::vector<std::u16string>;
+  std::u16string a(150, u'a');
+  std::u16string deep = u"d:\\" + a + u"\\" + a + u"\\b. ";
+  struct Case {
+    std::u16string path;
+    Names names;
+  } cases[] = {
+      {u"d:\\s\\lib.\\x. .", {u"D:", u"s", u"lib", u"x"}},
+      {u"D:/s/./G3 \\..\\Dots...\\", {u"D:", u"s", u"Dots.."}},
+      {u"\\\\?\\D:\\s\\lib.", {u"D:", u"s", u"lib."}},
+      {deep, {u"D:", a, a, u"b"}},
+      {u"D:\\s\\nul.txt", {}},
+      {u"s\\lib", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fake::PathNames(c.path), c.names) << &c - cases;
+}
+
 // As the last name of a Win32 path these name a device, never a file
 // or folder; before a separator or after "\\?\" they are plain names.
 TEST_F(FakeMachineTest, DeviceNamesAreRefusedAsNames) {

@@ -87,6 +87,12 @@ std::u16string ShortNameOf(std::u16string_view path);
 // Target of the link at `path`, or empty.
 std::u16string LinkTarget(std::u16string_view path);
 
+// The names a path leads through as Win32 reads it, "X:" first: trailing
+// dots and spaces dropped, "." and ".." taken lexically, a "\\?\" path
+// literally; at any length. Empty when no entry could be named so (a bad
+// name, a DOS device).
+std::vector<std::u16string> PathNames(std::u16string_view path);
+
 // Names inside the folder at `path`, in listing order, without "." and "..".
 std::vector<std::u16string> ListNames(std::u16string_view path);
 

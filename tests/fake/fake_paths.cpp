@@ -9,6 +9,7 @@
 // names the device and no entry. A "\\?\" path is taken literally:
 // backslashes only, no "." or "..", no trimming, no devices, up to
 // 32767 units.
+#include "tests/fake/fake_machine.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -153,12 +154,32 @@ bool AddRelativeComponents(std::u16string_view text, ParsedPath* out) {
   return true;
 }
 
-bool ParsePath(std::u16string_view text, ParsedPath* out) {
+namespace {
+
+// ParsePath without the 259-unit limit of a Win32 path.
+bool ParseAtAnyLength(std::u16string_view text, ParsedPath* out) {
   if (IsLiteralPath(text))
     return ParseLiteral(text.substr(kLiteralPrefix.size()), out);
   *out = ParsedPath();
-  return text.size() <= kMaxPathLength && ParseDrive(text, false, &out->drive) &&
+  return ParseDrive(text, false, &out->drive) &&
          AddWin32Components(text, 3, out);
+}
+
+}  // namespace
+
+bool ParsePath(std::u16string_view text, ParsedPath* out) {
+  if (!IsLiteralPath(text) && text.size() > kMaxPathLength)
+    return false;
+  return ParseAtAnyLength(text, out);
+}
+
+std::vector<std::u16string> PathNames(std::u16string_view path) {
+  ParsedPath parsed;
+  if (!ParseAtAnyLength(path, &parsed))
+    return {};
+  std::vector<std::u16string> names = {{parsed.drive, u':'}};
+  names.insert(names.end(), parsed.parts.begin(), parsed.parts.end());
+  return names;
 }
 
 bool ParseStoredPath(std::u16string_view text, ParsedPath* out) {
