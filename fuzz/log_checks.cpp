@@ -253,27 +253,11 @@ bool EndsWithManifestSuffix(std::u16string_view name) {
   return name.size() >= 4 && fake::Fold(name.substr(name.size() - 4)) == u".ACF";
 }
 
+// A Win32 path that ends in the name reaches the entry so named.
 bool IsPlainName(std::u16string_view name) {
-  static constexpr const char16_t* kDevices[] = {
-      u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3",
-      u"COM4", u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1",
-      u"LPT2", u"LPT3", u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8",
-      u"LPT9"};
-  if (name.empty() || name.back() == u'.' || name.back() == u' ')
-    return false;
-  std::u16string stem = fake::Fold(name.substr(0, name.find(u'.')));
-  while (!stem.empty() && stem.back() == u' ')
-    stem.pop_back();
-  // COM¹ to COM³ and LPT¹ to LPT³ are devices too.
-  if (stem.size() == 4 && stem[3] >= u'\u00B2' && stem[3] <= u'\u00B3')
-    stem[3] = static_cast<char16_t>(u'2' + (stem[3] - u'\u00B2'));
-  if (stem.size() == 4 && stem[3] == u'\u00B9')
-    stem[3] = u'1';
-  for (const char16_t* device : kDevices) {
-    if (stem == device)
-      return false;
-  }
-  return true;
+  std::vector<std::u16string> names =
+      fake::PathNames(u"C:\\" + std::u16string(name));
+  return names.size() == 2 && names[1] == name;
 }
 
 // The game-ID list the run will read, when the café makes it plain: the
