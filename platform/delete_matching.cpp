@@ -86,8 +86,14 @@ bool DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern
   bool all_gone = ListEntries(folder, &children);
   for (const NamedEntry& child : children) {
     PathBuffer path;
-    if (!ChildPath(folder, child.name, &path))
+    if (!ChildPath(folder, child.name, &path)) {
+      // Past the length of a path: a match there, or in a folder there,
+      // cannot be deleted.
+      if (MatchesNamePattern(child.name, name_pattern) ||
+          IsRealFolderEntry(child.attributes))
+        all_gone = false;
       continue;
+    }
     if (MatchesNamePattern(child.name, name_pattern))
       all_gone = DeleteEntry(path.view(), child.attributes) && all_gone;
     else if (IsRealFolderEntry(child.attributes))

@@ -14,7 +14,8 @@ namespace platform {
 // is itself a link. Links are removed, never followed, also while
 // looking through subfolders; a folder is entered only after its path
 // is confirmed to be that real folder. Read-only, hidden and system
-// entries go like any other; names a path cannot address stay, and so
+// entries go like any other, except a read-only file with another name
+// (its bit is theirs too); names a path cannot address stay, and so
 // does whatever cannot be deleted. False when a matching entry stayed
 // or may have: a folder on the way could not be listed.
 bool DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern);

@@ -106,7 +106,8 @@ bool MakeDirectory(const char16_t* path);
 // directory symbolic link to the absolute path `target`.
 bool MakeDirectoryLink(const char16_t* link, const char16_t* target);
 
-// SetFileAttributesW.
+// SetFileAttributesW. Fails on a file that has another name (a hard
+// link): its attributes are those of the other name too.
 bool SetAttributes(const char16_t* path, uint32_t attributes);
 
 // RemoveDirectoryW: removes an empty folder, or a directory link as

@@ -64,9 +64,11 @@ bool HasOtherNames(const char16_t* path) {
       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
       nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
+  // A folder has one name; Wine counts its subfolders' ".." as more.
   BY_HANDLE_FILE_INFORMATION info;
-  bool shared =
-      GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1;
+  bool shared = GetFileInformationByHandle(handle, &info) &&
+                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                info.nNumberOfLinks > 1;
   CloseHandle(handle);
   return shared;
 }
@@ -211,6 +213,12 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
 }
 
 bool SetAttributes(const char16_t* path, uint32_t attributes) {
+  // A file's attributes are those of all its names: through ours they
+  // would change theirs.
+  if (HasOtherNames(path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   return SetFileAttributesW(Wide(path), attributes);
 }
 

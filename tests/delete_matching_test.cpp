@@ -134,6 +134,32 @@ TEST_F(DeleteMatchingTest, SaysWhetherAMatchStayed) {
   EXPECT_EQ(fake::ReadFile(u"E:\\games\\Bravo\\x.acf"), "inside the target");
 }
 
+// An entry whose path would pass 259 units cannot be deleted; when it
+// matches, or is a folder that may hold a match, that is said.
+TEST_F(DeleteMatchingTest, MatchPastThePathLengthIsSaidToStay) {
+  std::u16string folder = u"D:\\" + std::u16string(240, u'f');
+  struct Case {
+    const char16_t* name;
+    bool is_folder;
+    bool all_gone;
+  } cases[] = {
+      {u"appmanifest_570.acf", false, false},
+      {u"downloading_folder", true, false},
+      {u"notes_that_may_stay", false, true},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::AddDrive(u'D');
+    std::u16string path = u"\\\\?\\" + folder + u"\\" + c.name;
+    if (c.is_folder)
+      fake::AddDirectory(path);
+    else
+      fake::AddFile(path, "x");
+    EXPECT_EQ(platform::DeleteMatching(folder, u"*.acf"), c.all_gone) << &c - cases;
+    EXPECT_TRUE(fake::KindOf(path)) << &c - cases;
+  }
+}
+
 TEST_F(DeleteMatchingTest, MissingOrUnlistableFoldersAreLeftAlone) {
   EXPECT_TRUE(platform::DeleteMatching(u"D:\\nothing\\here", u"*.*"));
   fake::AddFile(u"D:\\locked\\a.acf", "m");

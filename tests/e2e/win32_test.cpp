@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/delete_matching.h"
 #include "platform/platform.h"
 
 namespace {
@@ -122,10 +123,34 @@ void FileWithAnotherNameIsNotRewritten() {
   DeleteFileW(source);
 }
 
+// A second name of someone else's read-only file in a folder the reset
+// empties: clearing the bit there would clear it on theirs.
+void FileWithAnotherNameKeepsItsAttributes() {
+  const char16_t kTheirs[] = u"locked.txt";
+  const char16_t kOurs[] = u"locked_here.txt";
+  const wchar_t* theirs = reinterpret_cast<const wchar_t*>(kTheirs);
+  const wchar_t* ours = reinterpret_cast<const wchar_t*>(kOurs);
+  if (!WriteNewFile(theirs, "theirs") || !CreateHardLinkW(ours, theirs, nullptr) ||
+      !SetFileAttributesW(theirs, FILE_ATTRIBUTE_READONLY)) {
+    Fail("the read-only file with two names could not be made", GetLastError());
+  } else {
+    platform::DeleteEntry(kOurs, FILE_ATTRIBUTE_READONLY);
+    DWORD attributes = GetFileAttributesW(theirs);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_READONLY)) {
+      Fail("the read-only bit of a file with another name was cleared", 0);
+    }
+  }
+  SetFileAttributesW(theirs, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(ours);
+  DeleteFileW(theirs);
+}
+
 }  // namespace
 
 int main() {
   OpenFileIsNotShared();
   FileWithAnotherNameIsNotRewritten();
+  FileWithAnotherNameKeepsItsAttributes();
   return failures == 0 ? 0 : 1;
 }
