@@ -283,25 +283,6 @@ std::optional<std::u16string> KnownGameIdList(const Cafe& cafe) {
   return plain->second;
 }
 
-namespace {
-
-// True when the entry at `path` is a folder or a chain of links that
-// ends at one.
-bool LeadsToFolder(const std::u16string& path) {
-  std::u16string at = path;
-  for (int links = 0; links < 64; ++links) {
-    std::optional<NodeKind> kind = fake::KindOf(at);
-    if (kind == NodeKind::kDirectory)
-      return true;
-    if (kind != NodeKind::kDirectoryLink && kind != NodeKind::kFileLink)
-      return false;
-    at = fake::LinkTarget(at);
-  }
-  return false;
-}
-
-}  // namespace
-
 // Whether the scan will stop at a store folder that exists and cannot be
 // listed (a file, a link that leads nowhere), when the café makes it
 // plain: not when a store folder leads into what the run changes first.
@@ -317,7 +298,7 @@ std::optional<bool> ScanStops(const Cafe& cafe,
       continue;
     if (Touched(store, areas))
       return std::nullopt;
-    if (!LeadsToFolder(store))
+    if (fake::KindAtEnd(store) != NodeKind::kDirectory)
       return true;
   }
   return false;

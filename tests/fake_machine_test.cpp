@@ -367,6 +367,7 @@ TEST_F(FakeMachineTest, RelativeLinkTargetsLeadFromTheLinksFolder) {
       {u"..\\lib", "lib"},
       {u"..\\t.", nullptr},
       {u"..\\missing", nullptr},
+      {u"D:\\a\\t\\...", "a\\t"},
   };
   for (const Case& c : cases) {
     std::u16string n(1, static_cast<char16_t>(u'0' + (&c - cases)));
@@ -378,8 +379,12 @@ TEST_F(FakeMachineTest, RelativeLinkTargetsLeadFromTheLinksFolder) {
     ASSERT_TRUE(platform::MakeDirectoryLink((u"D:\\a\\b\\m" + n).c_str(),
                                             c.target));
     EXPECT_EQ(fake::LinkTarget(u"D:\\a\\b\\m" + n), c.target);
-    for (const char16_t* folder : {u"D:\\a\\b\\l", u"D:\\a\\b\\m", u"C:\\via\\l"})
+    for (const char16_t* folder : {u"D:\\a\\b\\l", u"D:\\a\\b\\m", u"C:\\via\\l"}) {
       EXPECT_EQ(fake::ReadFile(folder + n + u"\\x.txt"), reached) << &c - cases;
+      EXPECT_EQ(fake::KindAtEnd(folder + n),
+                c.reached ? std::optional(fake::NodeKind::kDirectory)
+                          : std::nullopt) << &c - cases;
+    }
   }
   // Only a backslash separates, and a drive-relative path is no target.
   EXPECT_FALSE(fake::AddDirectoryLink(u"D:\\a\\b\\slash", u"../t"));

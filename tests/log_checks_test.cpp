@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
 namespace {
@@ -35,3 +36,31 @@ TEST(LogChecksTest, ManifestsGoByTheirLongNames) {
 }
 
 }  // namespace
+
+// Whether a store folder can be listed is read from where the machine's
+// own reading of its link leads, not from the link's text.
+TEST(LogChecksTest, ScanStopsAtAStoreFolderThatLeadsToNoFolder) {
+  struct Case {
+    const char16_t* link_target;  // nullptr: D:\mystream is a file
+    bool stops;
+  } cases[] = {
+      {u"E:\\mystream", false},
+      {u"E:\\mystream\\...", false},
+      {u"E:\\gone", true},
+      {u"E:\\mystream\\file.txt", true},
+      {nullptr, true},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fuzzing::Cafe cafe;
+    cafe.drives = {u'C', u'D', u'E'};
+    for (char16_t letter : cafe.drives)
+      fake::AddDrive(letter);
+    fake::AddFile(u"E:\\mystream\\file.txt", "x");
+    if (c.link_target)
+      fake::AddDirectoryLink(u"D:\\mystream", c.link_target);
+    else
+      fake::AddFile(u"D:\\mystream", "x");
+    EXPECT_EQ(fuzzing::ScanStops(cafe, {}), std::optional(c.stops)) << &c - cases;
+  }
+}

@@ -176,6 +176,13 @@ std::optional<NodeKind> KindOf(std::u16string_view path) {
   return (*node)->kind;
 }
 
+std::optional<NodeKind> KindAtEnd(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, true);
+  if (!node)
+    return std::nullopt;
+  return (*node)->kind;
+}
+
 std::optional<std::string> ReadFile(std::u16string_view path) {
   std::optional<Node*> node = NodeAt(path, true);
   if (!node || (*node)->kind != NodeKind::kFile)

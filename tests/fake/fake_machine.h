@@ -76,6 +76,11 @@ bool AddFileLink(std::u16string_view path, std::u16string_view target);
 // What is at `path` itself (a link is not followed), or nothing.
 std::optional<NodeKind> KindOf(std::u16string_view path);
 
+// What `path` leads to: a link at its end is followed as opening the
+// path follows it, its target read by the machine's rules, to what is
+// there; nothing when it leads nowhere.
+std::optional<NodeKind> KindAtEnd(std::u16string_view path);
+
 // Content of the file at `path`, following links on the way.
 std::optional<std::string> ReadFile(std::u16string_view path);
 
