@@ -29,13 +29,13 @@ bool IsRealFolderEntry(uint32_t attributes) {
 
 // The entries of `folder`, taken in full before anything is deleted, so
 // that deleting never disturbs an open listing. False when the folder
-// could not be listed: what it holds is then unknown.
+// could not be listed to its end: what it holds is then unknown.
 bool ListEntries(std::u16string_view folder, std::vector<NamedEntry>* out) {
   DirectoryListing listing(folder, u"*.*");
   DirectoryEntry entry;
   while (listing.Next(&entry))
     out->push_back(NamedEntry{entry.name, entry.attributes});
-  return listing.opened();
+  return listing.complete();
 }
 
 bool ChildPath(std::u16string_view folder, std::u16string_view name,

@@ -17,7 +17,7 @@ namespace platform {
 // entries go like any other, except a read-only file with another name
 // (its bit is theirs too); names a path cannot address stay, and so
 // does whatever cannot be deleted. False when a matching entry stayed
-// or may have: a folder on the way could not be listed.
+// or may have: a folder on the way could not be listed to its end.
 bool DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern);
 
 // Deletes one entry of the given attributes: a link as itself, a folder

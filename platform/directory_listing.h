@@ -38,6 +38,10 @@ class DirectoryListing {
   // The next entry in the file system's order; false at the end.
   bool Next(DirectoryEntry* entry);
 
+  // After Next said false: true when the listing gave every entry, false
+  // when it could not be opened or failed on the way.
+  bool complete() const { return listing_ && ListedToTheEnd(listing_); }
+
  private:
   Listing* listing_ = nullptr;
   bool first_pending_ = false;

@@ -76,8 +76,13 @@ struct Listing;
 // nullptr when nothing matches or the folder cannot be listed.
 Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry);
 
-// Gives the next entry in the file system's order; false at the end.
+// Gives the next entry in the file system's order; false at the end, or
+// when the listing fails before it.
 bool FindNext(Listing* listing, DirectoryEntry* entry);
+
+// True when FindNext last said false because the listing was at its end
+// (ERROR_NO_MORE_FILES), not because it failed on the way.
+bool ListedToTheEnd(const Listing* listing);
 
 void FindClose(Listing* listing);
 

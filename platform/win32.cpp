@@ -131,13 +131,14 @@ bool GetAttributes(const char16_t* path, uint32_t* attributes) {
 
 struct Listing {
   HANDLE handle;
+  bool at_end;
 };
 
 Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry) {
   WIN32_FIND_DATAW data;
   HANDLE handle = FindFirstFileW(Wide(pattern), &data);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  Listing* listing = new (std::nothrow) Listing{handle};
+  Listing* listing = new (std::nothrow) Listing{handle, false};
   if (listing == nullptr) {
     ::FindClose(handle);
     return nullptr;
@@ -148,10 +149,15 @@ Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry) {
 
 bool FindNext(Listing* listing, DirectoryEntry* entry) {
   WIN32_FIND_DATAW data;
-  if (!FindNextFileW(listing->handle, &data)) return false;
+  if (!FindNextFileW(listing->handle, &data)) {
+    listing->at_end = GetLastError() == ERROR_NO_MORE_FILES;
+    return false;
+  }
   CopyEntry(data, entry);
   return true;
 }
+
+bool ListedToTheEnd(const Listing* listing) { return listing->at_end; }
 
 void FindClose(Listing* listing) {
   if (listing == nullptr) return;

@@ -168,4 +168,18 @@ TEST_F(DeleteMatchingTest, MissingOrUnlistableFoldersAreLeftAlone) {
   EXPECT_TRUE(fake::ReadFile(u"D:\\locked\\a.acf"));
 }
 
+// A listing that fails on the way leaves what it did not give: not all
+// gone, though every match it gave went.
+TEST_F(DeleteMatchingTest, ListingThatFailsOnTheWayIsNoEnd) {
+  fake::AddFile(u"D:\\steamapps\\a.acf", "m");
+  fake::AddFile(u"D:\\steamapps\\sub\\b.acf", "m");
+  fake::AddFile(u"D:\\steamapps\\sub\\c.acf", "m");
+  fake::CutListingsShort(u"D:\\steamapps\\sub", 3);
+  EXPECT_FALSE(platform::DeleteMatching(u"D:\\steamapps", u"*.acf"));
+  std::vector<std::u16string> left = {u"c.acf"};
+  EXPECT_EQ(fake::ListNames(u"D:\\steamapps\\sub"), left);
+  EXPECT_FALSE(fake::KindOf(u"D:\\steamapps\\a.acf"));
+  EXPECT_FALSE(fake::AnyListingOpen());
+}
+
 }  // namespace

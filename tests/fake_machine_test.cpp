@@ -159,6 +159,40 @@ TEST_F(FakeMachineTest, ListingFailsWhereWindowsGivesNoHandle) {
   }
 }
 
+// FindNextFileW fails on a device error as at the end of a listing; only
+// its error tells the two apart.
+TEST_F(FakeMachineTest, ListingCutShortEndsWithAnError) {
+  for (const char16_t* name : {u"a.txt", u"b.txt", u"c.txt"}) {
+    fake::AddFile(std::u16string(u"D:\\cut\\") + name, "x");
+    fake::AddFile(std::u16string(u"D:\\whole\\") + name, "x");
+  }
+  fake::AddFile(u"D:\\none\\a.txt", "x");
+  fake::CutListingsShort(u"D:\\cut", 3);
+  fake::CutListingsShort(u"D:\\none", 0);
+  struct Case {
+    const char16_t* pattern;
+    size_t given;
+    bool to_the_end;
+  } cases[] = {
+      {u"D:\\cut\\*.*", 3, false},
+      {u"D:\\whole\\*.*", 5, true},
+      {u"D:\\whole\\b.*", 1, true},
+  };
+  for (const Case& c : cases) {
+    platform::DirectoryEntry entry;
+    platform::Listing* listing = platform::FindFirst(c.pattern, &entry);
+    ASSERT_NE(listing, nullptr);
+    size_t given = 1;
+    while (platform::FindNext(listing, &entry))
+      ++given;
+    EXPECT_EQ(given, c.given) << &c - cases;
+    EXPECT_EQ(platform::ListedToTheEnd(listing), c.to_the_end) << &c - cases;
+    platform::FindClose(listing);
+  }
+  platform::DirectoryEntry entry;
+  EXPECT_EQ(platform::FindFirst(u"D:\\none\\*.*", &entry), nullptr);
+}
+
 // Win32 drops every trailing dot and space of the last name and one
 // trailing dot of a name before a separator; "\\?\" takes names as they
 // are. Listings give the names as stored.

@@ -123,6 +123,29 @@ void FileWithAnotherNameIsNotRewritten() {
   DeleteFileW(source);
 }
 
+// A listing read to its last entry says so: the reset takes a listing
+// that did not for one that may have left a manifest.
+void ListingReadToItsEndSaysSo() {
+  const char16_t kFile[] = u"listed.txt";
+  const wchar_t* file = reinterpret_cast<const wchar_t*>(kFile);
+  if (!WriteNewFile(file, "x")) {
+    Fail("the file to list could not be made", GetLastError());
+    return;
+  }
+  platform::DirectoryEntry entry;
+  platform::Listing* listing = platform::FindFirst(u"*.*", &entry);
+  if (listing == nullptr) {
+    Fail("FindFirst", GetLastError());
+  } else {
+    while (platform::FindNext(listing, &entry)) {
+    }
+    if (!platform::ListedToTheEnd(listing))
+      Fail("a listing read to its end does not say so", GetLastError());
+    platform::FindClose(listing);
+  }
+  DeleteFileW(file);
+}
+
 // A second name of someone else's read-only file in a folder the reset
 // empties: clearing the bit there would clear it on theirs.
 void FileWithAnotherNameKeepsItsAttributes() {
@@ -152,5 +175,6 @@ int main() {
   OpenFileIsNotShared();
   FileWithAnotherNameIsNotRewritten();
   FileWithAnotherNameKeepsItsAttributes();
+  ListingReadToItsEndSaysSo();
   return failures == 0 ? 0 : 1;
 }

@@ -160,8 +160,9 @@ Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry) {
     return nullptr;
   auto listing = std::make_unique<Listing>();
   listing->entries = fake::MatchingEntries(*folder, fake::ToDosWildcards(name));
-  if (listing->entries.empty())
+  if (listing->entries.empty() || folder->listing_fails_after == 0)
     return nullptr;
+  listing->fails_at = folder->listing_fails_after;
   *entry = listing->entries[0];
   listing->next = 1;
   fake::TheMachine().listings.push_back(std::move(listing));
@@ -171,10 +172,18 @@ Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry) {
 bool FindNext(Listing* listing, DirectoryEntry* entry) {
   fake::Count("FindNext");
   if (!fake::Owns(fake::TheMachine().listings, listing) ||
-      listing->next >= listing->entries.size())
+      listing->next >= listing->fails_at)
     return false;
+  if (listing->next >= listing->entries.size()) {
+    listing->at_end = true;
+    return false;
+  }
   *entry = listing->entries[listing->next++];
   return true;
+}
+
+bool ListedToTheEnd(const Listing* listing) {
+  return fake::Owns(fake::TheMachine().listings, listing) && listing->at_end;
 }
 
 void FindClose(Listing* listing) {

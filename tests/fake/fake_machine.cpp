@@ -256,6 +256,12 @@ void MakeUnlistable(std::u16string_view path) {
     (*node)->unlistable = true;
 }
 
+void CutListingsShort(std::u16string_view path, size_t entries) {
+  std::optional<Node*> node = NodeAt(path, true);
+  if (node)
+    (*node)->listing_fails_after = entries;
+}
+
 void MakeUncreatable(std::u16string_view path) {
   AddPathTo(&TheMachine().uncreatable_files, path);
 }

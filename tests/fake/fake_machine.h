@@ -126,6 +126,11 @@ void LinksUnremovable(bool unremovable);
 // now, so it must exist already.
 void MakeUnlistable(std::u16string_view path);
 
+// Listings of the folder at `path` fail after giving `entries` entries
+// ("." and ".." count), as FindNextFileW does when the device errs: the
+// listing ends with an error, not at its end.
+void CutListingsShort(std::u16string_view path, size_t entries);
+
 // A file cannot be created or opened for writing at `path`.
 void MakeUncreatable(std::u16string_view path);
 

@@ -37,6 +37,8 @@ struct Node {
   std::map<std::u16string, Node*> by_short_name;
   Node* parent = nullptr;
   bool unlistable = false;
+  // A listing of this folder fails after giving this many entries.
+  size_t listing_fails_after = SIZE_MAX;
   bool open = false;
 
   // The child named `name` without regard to case, by its long name or
@@ -59,6 +61,8 @@ namespace platform {
 struct Listing {
   std::vector<DirectoryEntry> entries;
   size_t next = 0;
+  size_t fails_at = SIZE_MAX;
+  bool at_end = false;
 };
 struct File {
   fake::Node* node = nullptr;
