@@ -159,6 +159,15 @@ bool Touched(std::u16string_view path, const std::vector<Area>& areas) {
   return false;
 }
 
+bool DeletedByReset(std::u16string_view path, const std::vector<Area>& areas) {
+  std::vector<Area> reset;
+  for (const Area& area : areas) {
+    if (area.reach != Area::kItself)
+      reset.push_back(area);
+  }
+  return Touched(path, reset);
+}
+
 bool ContentTouched(std::u16string_view path, const std::vector<Area>& areas) {
   std::optional<Way> way = WayOf(path);
   if (!way || Touched(path, areas))

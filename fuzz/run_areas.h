@@ -53,6 +53,10 @@ bool InAnyArea(std::u16string_view position, const std::vector<Area>& areas);
 // its way lies in an area.
 bool Touched(std::u16string_view path, const std::vector<Area>& areas);
 
+// True when the reset may delete what `path` leads to: an entry on its
+// way lies below steamapps\common or is a manifest below steamapps.
+bool DeletedByReset(std::u16string_view path, const std::vector<Area>& areas);
+
 // True when the run may have changed what the folder at `path` lists.
 bool ContentTouched(std::u16string_view path, const std::vector<Area>& areas);
 

@@ -290,6 +290,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   Cafe cafe;
   BuildCafe(&in, &cafe);
+  // Settings the first run reads and its reset deletes are not there for
+  // the second: that one may list other games.
+  bool settings_kept = !DeletedByReset(
+      cafe.executable_folder + u"\\steam_config.ini",
+      AllowedAreas(cafe, ExpectedSteamRoot(cafe)));
   RunRecord first = CheckOneRun(cafe);
   if (!cafe.run_twice)
     return 0;
@@ -299,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cafe.links_create_nothing = false;
   }
   RunRecord second = CheckOneRun(cafe);
-  if (cafe.plain)
+  if (cafe.plain && settings_kept)
     CheckSameAgain(first, second);
   return 0;
 }

@@ -157,4 +157,24 @@ TEST_F(RunAreasTest, AWayThroughALoopIsOneTheRunMayHaveChanged) {
   EXPECT_FALSE(fuzzing::ContentTouched(u"E:\\plain", areas));
 }
 
+// The executable may stand where the reset deletes; its settings file
+// then goes with the rest, and a second run starts without it.
+TEST_F(RunAreasTest, SettingsWhereTheResetDeletesAreKnownAsSuch) {
+  std::u16string apps = std::u16string(kRoot) + u"\\steamapps";
+  fake::AddFile(apps + u"\\common\\G\\Q.exe", "MZ");
+  fake::AddDirectoryLink(u"E:\\into", apps + u"\\common\\G");
+  std::vector<Area> areas = Areas();
+  for (const Place& place : std::initializer_list<Place>{
+           {apps + u"\\common\\G\\steam_config.ini", true},
+           {u"E:\\into\\steam_config.ini", true},
+           {apps + u"\\old.acf\\steam_config.ini", true},
+           {apps + u"\\sub\\steam_config.ini", false},
+           {apps + u"\\steam_config.ini", false},
+           {std::u16string(kRoot) + u"\\steam_config.ini", false},
+           {u"C:\\Cafe\\steam_config.ini", false}}) {
+    EXPECT_EQ(fuzzing::DeletedByReset(place.path, areas), place.may_change)
+        << fake::Utf8(place.path);
+  }
+}
+
 }  // namespace
