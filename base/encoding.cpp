@@ -98,11 +98,3 @@ std::string EncodeText(TextEncoding encoding, std::u16string_view text) {
   AppendEncodedText(encoding, text, std::numeric_limits<size_t>::max(), &out);
   return out;
 }
-
-std::string EncodeUtf16LeText(std::u16string_view text) {
-  return EncodeText(TextEncoding::kUtf16Le, text);
-}
-
-std::string EncodeUtf8Text(std::u16string_view text) {
-  return EncodeText(TextEncoding::kUtf8, text);
-}

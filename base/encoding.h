@@ -22,5 +22,3 @@ size_t AppendEncodedText(TextEncoding encoding, std::u16string_view text,
 
 // All of `text` into a string of its own.
 std::string EncodeText(TextEncoding encoding, std::u16string_view text);
-std::string EncodeUtf16LeText(std::u16string_view text);
-std::string EncodeUtf8Text(std::u16string_view text);

@@ -35,7 +35,7 @@ constexpr char kFormatRuntime[] =
     "FormatText, FormatDecimal and FormatClock as the C runtime";
 constexpr char kCompareRule[] =
     "case-blind comparison is an equivalence that folds as the file system";
-constexpr char kUtf8Form[] = "EncodeUtf8Text writes valid shortest-form UTF-8";
+constexpr char kUtf8Form[] = "the UTF-8 encoder writes valid shortest-form UTF-8";
 constexpr char kEncoderRule[] =
     "the encoders keep the text and write LF as CR LF";
 
@@ -349,7 +349,7 @@ void FuzzEncoders(FuzzedDataProvider* in) {
   for (char16_t c : text)
     line_feeds += c == u'\n';
 
-  std::string utf16 = EncodeUtf16LeText(text);
+  std::string utf16 = EncodeText(TextEncoding::kUtf16Le, text);
   Check(utf16.size() == 2 * (text.size() + line_feeds), kEncoderRule);
   std::u16string units = fake::FromUtf16Le(utf16);
   std::u16string back;
@@ -362,7 +362,7 @@ void FuzzEncoders(FuzzedDataProvider* in) {
   }
   Check(back == text, kEncoderRule);
 
-  std::string utf8 = EncodeUtf8Text(text);
+  std::string utf8 = EncodeText(TextEncoding::kUtf8, text);
   std::u16string decoded;
   Check(fake::DecodeUtf8(utf8, &decoded), kUtf8Form);
   Check(decoded == ExpectedText(text), kEncoderRule);
@@ -370,8 +370,24 @@ void FuzzEncoders(FuzzedDataProvider* in) {
     if (utf8[i] == '\n')
       Check(i > 0 && utf8[i - 1] == '\r', kEncoderRule);
   }
-  Check(EncodeText(TextEncoding::kUtf16Le, text) == utf16, kEncoderRule);
-  Check(EncodeText(TextEncoding::kUtf8, text) == utf8, kEncoderRule);
+  // Written into a buffer of any room of at least 4 bytes (the most one
+  // unit or pair takes), piece by piece, the bytes are the same, and a
+  // piece never passes its room.
+  size_t room = in->ConsumeIntegralInRange<size_t>(4, 64);
+  for (const auto& [encoding, whole] :
+       {std::pair(TextEncoding::kUtf16Le, utf16),
+        std::pair(TextEncoding::kUtf8, utf8)}) {
+    std::string pieces;
+    std::u16string_view rest = text;
+    while (!rest.empty()) {
+      std::string piece;
+      size_t taken = AppendEncodedText(encoding, rest, room, &piece);
+      Check(taken > 0 && piece.size() <= room, kEncoderRule);
+      pieces += piece;
+      rest.remove_prefix(taken);
+    }
+    Check(pieces == whole, kEncoderRule);
+  }
 }
 
 }  // namespace

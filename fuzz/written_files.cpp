@@ -3,7 +3,9 @@
 
 #include "fuzz/written_files.h"
 
-#include "base/format.h"
+#include <cstdio>
+#include <cstring>
+
 #include "fuzz/fuzz_check.h"
 #include "platform/platform.h"
 #include "tests/fake/fake_machine.h"
@@ -167,8 +169,10 @@ std::vector<std::u16string> CheckRunLog(const std::string& bytes,
         kLogPromise);
   Check(bytes.size() % 2 == 0, kLogPromise);
   std::u16string text = fake::FromUtf16Le(std::string_view(bytes).substr(2));
-  std::u16string stamp =
-      FormatClock(time.hour, time.minute, time.second) + u"\t";
+  char clock[16];
+  snprintf(clock, sizeof clock, "%02d:%02d:%02d\t", time.hour, time.minute,
+           time.second);
+  std::u16string stamp(clock, clock + strlen(clock));
   Check(text.empty() || text.back() == u'\n', kLogPromise);
   std::vector<std::u16string> lines;
   size_t start = 0;

@@ -85,11 +85,10 @@ bool IsRefusedForReplacing(const char16_t* path) {
   return true;
 }
 
-}  // namespace
-
-namespace {
+// The error mode the process was started with, kept while ours holds.
 UINT g_startup_error_mode = 0;
 bool g_error_mode_changed = false;
+
 }  // namespace
 
 void SilenceDriveErrors() {
