@@ -114,6 +114,31 @@ TEST_F(DeleteMatchingTest, FolderIsEnteredOnlyWhenItsPathIsARealFolder) {
   EXPECT_EQ(KindOf(u"D:\\common\\Bravo"), fake::NodeKind::kDirectoryLink);
 }
 
+// A file with a second name elsewhere keeps its bits: a read-only one
+// stays, others go as names of their own.
+TEST_F(DeleteMatchingTest, FileWithAnotherNameKeepsItsAttributes) {
+  struct Case {
+    const char16_t* path;
+    uint32_t attributes;
+    bool stays;
+  } cases[] = {
+      {u"D:\\common\\Game\\keep.dll", platform::kAttributeReadOnly, true},
+      {u"D:\\common\\hidden.dll", platform::kAttributeHidden, false},
+      {u"D:\\common\\plain.dll", 0, false},
+  };
+  for (const Case& c : cases) {
+    fake::AddFile(c.path, "theirs", c.attributes);
+    fake::GiveOtherName(c.path);
+  }
+  EXPECT_FALSE(platform::DeleteMatching(u"D:\\common", u"*.*"));
+  for (const Case& c : cases) {
+    EXPECT_EQ(fake::KindOf(c.path).has_value(), c.stays) << &c - cases;
+    if (c.stays) {
+      EXPECT_EQ(fake::AttributesOf(c.path), c.attributes) << &c - cases;
+    }
+  }
+}
+
 // Clearing a link's read-only bit would clear its target's.
 TEST_F(DeleteMatchingTest, LinkAttributesAreNeverChanged) {
   fake::AddDirectory(u"E:\\games\\Locked", platform::kAttributeReadOnly);

@@ -529,7 +529,7 @@ TEST_F(FakeMachineTest, RemovalRefusesWhatWindowsRefuses) {
       {true, u"C:\\r\\missing", false},   {true, u"C:\\", false},
       {false, u"C:\\r\\f.txt", true},     {false, u"C:\\r\\ro.txt", false},
       {false, u"C:\\r\\open.txt", false}, {false, u"C:\\r\\empty", false},
-      {false, u"C:\\r\\link", false},
+      {false, u"C:\\r\\link", false},  {false, u"C:\\r\\shared.txt", true},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -540,6 +540,8 @@ TEST_F(FakeMachineTest, RemovalRefusesWhatWindowsRefuses) {
     fake::AddFile(u"C:\\r\\f.txt", "x");
     fake::AddFile(u"C:\\r\\ro.txt", "x", kAttributeReadOnly);
     fake::AddDirectoryLink(u"C:\\r\\link", u"C:\\r\\full");
+    fake::AddFile(u"C:\\r\\shared.txt", "x");
+    fake::GiveOtherName(u"C:\\r\\shared.txt");
     platform::File* open = platform::CreateFileForWriting(u"C:\\r\\open.txt");
     bool existed = platform::PathExists(c.path);
     bool removed = c.directory ? platform::RemoveEmptyDirectory(c.path)
@@ -561,6 +563,7 @@ TEST_F(FakeMachineTest, CreateForWritingRefusesWhatCreateAlwaysRefuses) {
       {u"C:\\w\\dirlink", false},    {u"C:\\w\\open.txt", false},
       {u"C:\\w\\NO.txt", false},     {u"C:\\w\\missing\\x.txt", false},
       {u"C:\\w\\new.txt\\", false},  {u"C:\\", false},
+      {u"C:\\w\\shared.txt", false},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -573,6 +576,8 @@ TEST_F(FakeMachineTest, CreateForWritingRefusesWhatCreateAlwaysRefuses) {
     fake::AddDirectoryLink(u"C:\\w\\dirlink", u"C:\\w\\dir");
     fake::AddFileLink(u"C:\\w\\link.txt", u"C:\\w\\target.txt");
     fake::MakeUncreatable(u"c:\\w\\no.TXT");
+    fake::AddFile(u"C:\\w\\shared.txt", "theirs");
+    fake::GiveOtherName(u"C:\\w\\shared.txt");
     platform::File* open = platform::CreateFileForWriting(u"C:\\w\\open.txt");
     platform::File* file = platform::CreateFileForWriting(c.path);
     EXPECT_EQ(file != nullptr, c.created) << &c - cases;
@@ -631,6 +636,8 @@ TEST_F(FakeMachineTest, CopyRefusesWhatCopyFileRefuses) {
       {u"C:\\s\\m.acf", u"C:\\d\\link.acf", true, false},
       {u"C:\\s\\m.acf", u"C:\\d\\dangling.acf", false, false},
       {u"C:\\s\\m.acf", u"C:\\d\\dangling.acf", true, true},
+      // Nor a file that has a second name.
+      {u"C:\\s\\m.acf", u"C:\\d\\shared.acf", false, false},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -645,6 +652,8 @@ TEST_F(FakeMachineTest, CopyRefusesWhatCopyFileRefuses) {
     fake::AddFile(u"C:\\t\\theirs.acf", "theirs");
     fake::AddFileLink(u"C:\\d\\link.acf", u"C:\\t\\theirs.acf");
     fake::AddFileLink(u"C:\\d\\dangling.acf", u"C:\\t\\gone.acf");
+    fake::AddFile(u"C:\\d\\shared.acf", "theirs");
+    fake::GiveOtherName(u"C:\\d\\shared.acf");
     std::optional<std::string> before = fake::ReadFile(c.to);
     EXPECT_EQ(platform::CopyFileTo(c.from, c.to, c.fail_if_exists), c.copied)
         << &c - cases;
@@ -720,6 +729,11 @@ TEST_F(FakeMachineTest, SetAttributesKeepsTheBitsOfTheKind) {
     EXPECT_EQ(fake::AttributesOf(c.path), c.reported);
   }
   EXPECT_FALSE(platform::SetAttributes(u"C:\\missing", kAttributeHidden));
+  // A file's bits are those of its other name too.
+  fake::AddFile(u"C:\\shared", "x", kAttributeReadOnly);
+  fake::GiveOtherName(u"C:\\shared");
+  EXPECT_FALSE(platform::SetAttributes(u"C:\\shared", platform::kAttributeNormal));
+  EXPECT_EQ(fake::AttributesOf(u"C:\\shared"), kAttributeReadOnly);
 }
 
 TEST(FakeDriveTest, DriveListKeepsTheWin32ReturnContract) {

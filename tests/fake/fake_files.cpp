@@ -42,7 +42,8 @@ bool IsLinkAt(const ParsedPath& path) {
 
 // CREATE_ALWAYS with normal attributes over an existing file.
 bool CanOverwrite(const Node& file, uint32_t new_attributes) {
-  if (file.open || HasAttribute(file, platform::kAttributeReadOnly))
+  if (file.open || file.has_other_name ||
+      HasAttribute(file, platform::kAttributeReadOnly))
     return false;
   for (uint32_t kept :
        {platform::kAttributeHidden, platform::kAttributeSystem}) {
@@ -196,7 +197,8 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
 bool SetAttributes(const char16_t* path, uint32_t attributes) {
   fake::Count("SetAttributes");
   Location where;
-  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node)
+  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
+      where.node->has_other_name)
     return false;
   where.node->attributes = attributes & fake::kSettableAttributes;
   return true;

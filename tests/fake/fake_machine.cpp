@@ -169,6 +169,12 @@ bool AddFileLink(std::u16string_view path, std::u16string_view target) {
   return AddLink(path, target, NodeKind::kFileLink);
 }
 
+void GiveOtherName(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, false);
+  if (node && (*node)->kind == NodeKind::kFile)
+    (*node)->has_other_name = true;
+}
+
 std::optional<NodeKind> KindOf(std::u16string_view path) {
   std::optional<Node*> node = NodeAt(path, false);
   if (!node)

@@ -68,6 +68,11 @@ bool AddDirectoryLink(std::u16string_view path, std::u16string_view target);
 // The same for a file symbolic link.
 bool AddFileLink(std::u16string_view path, std::u16string_view target);
 
+// The file at `path` gets a second name outside the café (a hard link).
+// As the Win32 layer does, the machine then neither writes nor replaces
+// it, nor changes its attributes; removing this name is allowed.
+void GiveOtherName(std::u16string_view path);
+
 // --- Reading it back ------------------------------------------------------
 
 // The readers take a path as the names are stored, "\\?\" written or not:

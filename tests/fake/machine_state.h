@@ -39,6 +39,9 @@ struct Node {
   bool unlistable = false;
   // A listing of this folder fails after giving this many entries.
   size_t listing_fails_after = SIZE_MAX;
+  // A file with a second name somewhere else (a hard link): its content
+  // and attributes are those of the other name too.
+  bool has_other_name = false;
   bool open = false;
 
   // The child named `name` without regard to case, by its long name or
