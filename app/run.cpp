@@ -17,7 +17,12 @@ constexpr char16_t kLogFileName[] = u"Quorvel.log";
 constexpr char16_t kSettingsFileName[] = u"steam_config.ini";
 
 // How the phases before the launch ended.
-enum class RunEnd { kLaunch, kExitSuccess, kExitFailure };
+enum class RunEnd { kLaunch, kExitFailure };
+
+// Long enough for any other run's rebuild to end, even one that deletes
+// a game of tens of thousands of files; a run still going after that is
+// stuck, and waiting on would help no one.
+constexpr uint32_t kRunLockWaitMilliseconds = 10 * 60 * 1000;
 
 // The log and the settings live next to the executable. A name that
 // does not fit after the folder leaves its path empty: that file then
@@ -27,6 +32,7 @@ bool FormRunPaths(RunContext* ctx) {
   if (!platform::GetExecutablePath(&folder))
     return false;
   folder.RemoveLastComponent();
+  ctx->executable_folder.HoldFound(folder.view());
   ctx->log_path = folder;
   if (!ctx->log_path.Join(kLogFileName))
     ctx->log_path.Clear();
@@ -67,21 +73,56 @@ RunEnd RunPhases(RunContext* ctx) {
 // launch: the log's last lines wait in its buffer until it is closed, and
 // they must be on disk before anything is started.
 void ReleaseRun(RunContext* ctx) {
+  ctx->config.Release();
+  ctx->common.Release();
+  ctx->steamapps.Release();
+  ctx->steam_root_folder.Release();
+  ctx->store_folder.Release();
+  ctx->executable_folder.Release();
   ctx->drive_roots.clear();
   ctx->drive_roots.shrink_to_fit();
   CloseRandomSource(ctx);
   CloseRunLog(ctx);
 }
 
+// The rebuild of one machine is one run's at a time: a second run that
+// started meanwhile would act on listings the first has made stale. The
+// lock is given up before anything is started, so a hanging import or
+// client holds nobody up. A run that cannot have it touches nothing.
+class ScopedRunLock {
+ public:
+  ScopedRunLock() {
+    platform::LockResult result;
+    lock_ = platform::TakeRunLock(kRunLockWaitMilliseconds, &result);
+  }
+  ~ScopedRunLock() { Release(); }
+  ScopedRunLock(const ScopedRunLock&) = delete;
+  ScopedRunLock& operator=(const ScopedRunLock&) = delete;
+
+  bool taken() const { return lock_ != nullptr; }
+  void Release() {
+    if (lock_)
+      platform::ReleaseRunLock(lock_);
+    lock_ = nullptr;
+  }
+
+ private:
+  platform::RunLock* lock_ = nullptr;
+};
+
 }  // namespace
 
 int RunQuorvel() {
+  ScopedRunLock lock;
+  if (!lock.taken())
+    return kExitFailure;
   // A drive without media must fail existence tests silently, never with
   // a system dialog; the started programs get the mode we were given.
   platform::SilenceDriveErrors();
   RunContext ctx;
   RunEnd end = RunPhases(&ctx);
   ReleaseRun(&ctx);
+  lock.Release();
   platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;

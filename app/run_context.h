@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/path_buffer.h"
+#include "platform/held_folder.h"
 #include "platform/text_file.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,8 @@ constexpr size_t kGameIdListCapacity = 1024;
 struct RunContext {
   PathBuffer log_path;
   PathBuffer settings_path;
+  // The executable's folder, where the log and the settings are.
+  platform::HeldFolder executable_folder;
 
   // Value of the settings key, cut to what the buffer holds.
   char16_t game_id_list[kGameIdListCapacity] = {};
@@ -25,13 +28,16 @@ struct RunContext {
 
   PathBuffer steam_root;
 
-  // Which of the Steam root's folders the run may change, as the reset
-  // found them: each must be a real folder, not a link into someone
-  // else's. A manifest the reset could not delete makes the mapping look
-  // before it copies.
-  bool steamapps_is_own = false;
-  bool common_is_own = false;
-  bool manifest_left = false;
+  // What the run works in, held from the moment it is found until the
+  // release phase. The store folder and the Steam root are taken as they
+  // are found, links worked through; steamapps, common and config only
+  // as real folders of the Steam root's own, and a phase may delete or
+  // write in one only while it is held so.
+  platform::HeldFolder store_folder;
+  platform::HeldFolder steam_root_folder;
+  platform::HeldFolder steamapps;
+  platform::HeldFolder common;
+  platform::HeldFolder config;
 
   TextFile library_file;
   PathBuffer library_file_path;

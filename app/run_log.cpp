@@ -12,7 +12,8 @@ constexpr size_t kMaxMessageArguments = 3;
 void OpenRunLog(RunContext* ctx) {
   if (ctx->log_path.empty())
     return;
-  OpenTextFile(ctx->log_path.c_str(), TextEncoding::kUtf16Le, &ctx->run_log);
+  OpenTextFile(ctx->executable_folder, ctx->log_path, TextEncoding::kUtf16Le,
+               &ctx->run_log);
 }
 
 // A line allocates once: the time and the arguments stay on the stack,

@@ -3,10 +3,12 @@
 #include "platform/text_file.h"
 
 // An operator's edits must survive: only a path with nothing at it gets
-// the default text.
-static void CreateDefaultSettings(const PathBuffer& path) {
+// the default text, and the create itself says whether something is
+// there, so nothing can appear between a look and the write.
+static void CreateDefaultSettings(const RunContext& ctx) {
   TextFile file;
-  if (!OpenTextFile(path.c_str(), TextEncoding::kUtf16Le, &file))
+  if (!OpenTextFile(ctx.executable_folder, ctx.settings_path,
+                    TextEncoding::kUtf16Le, &file, true))
     return;
   WriteText(&file, kDefaultSettingsText);
   CloseTextFile(&file);
@@ -18,8 +20,7 @@ void LoadSettings(RunContext* ctx) {
   ctx->game_id_list[0] = 0;
   if (ctx->settings_path.empty())
     return;
-  if (!platform::PathExists(ctx->settings_path.c_str()))
-    CreateDefaultSettings(ctx->settings_path);
+  CreateDefaultSettings(*ctx);
   platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
                               ctx->game_id_list, kGameIdListCapacity,
                               ctx->settings_path.c_str());

@@ -8,6 +8,7 @@ set(QUORVEL_FAKE_SOURCES
   tests/fake/cafe.cpp
   tests/fake/fake_drives.cpp
   tests/fake/fake_files.cpp
+  tests/fake/fake_holds.cpp
   tests/fake/fake_listing.cpp
   tests/fake/fake_machine.cpp
   tests/fake/fake_paths.cpp

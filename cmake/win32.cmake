@@ -48,7 +48,7 @@ target_link_options(Quorvel PRIVATE
   LINKER:--major-subsystem-version,6,--minor-subsystem-version,0
   LINKER:--major-os-version,6,--minor-os-version,0)
 
-target_link_libraries(Quorvel PRIVATE shell32)
+target_link_libraries(Quorvel PRIVATE shell32 advapi32)
 
 set_target_properties(Quorvel PROPERTIES
   OUTPUT_NAME Quorvel

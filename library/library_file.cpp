@@ -2,7 +2,7 @@
 
 #include "base/format.h"
 #include "library/random_id.h"
-#include "platform/directory_listing.h"
+#include "platform/own_file.h"
 #include "steam/steam_layout.h"
 
 bool EscapeBackslashes(std::u16string_view path, PathBuffer* out) {
@@ -26,18 +26,15 @@ static void WriteEntry(RunContext* ctx, int32_t number,
 }
 
 // A config folder that is a link leads into someone else's folder: the
-// library file is not written there.
-static bool InOwnConfigFolder(const PathBuffer& library_file_path) {
-  PathBuffer config = library_file_path;
-  config.RemoveLastComponent();
-  return platform::IsRealFolder(config.c_str());
-}
-
+// library file is not written there. The folder is held as the run's own
+// before the file is opened, and stays held until the release phase.
 void BeginLibraryFile(RunContext* ctx) {
   ctx->library_file_path = ctx->steam_root;
+  ctx->library_file.keep_written = true;
   if (ctx->library_file_path.Append(kLibraryFileSuffix) &&
-      InOwnConfigFolder(ctx->library_file_path))
-    OpenTextFile(ctx->library_file_path.c_str(), TextEncoding::kUtf8,
+      ctx->config.HoldOwn(ctx->steam_root_folder, kConfigName,
+                          platform::HoldFor::kKeeping))
+    OpenTextFile(ctx->config, ctx->library_file_path, TextEncoding::kUtf8,
                  &ctx->library_file);
   uint64_t first_id = NextRandomId(ctx);
   if (!ctx->library_file.is_open())
@@ -68,7 +65,15 @@ void FinishLibraryFile(RunContext* ctx) {
   if (!ctx->library_file.is_open())
     return;
   SealLibraryFile(ctx);
+  // The copy is made from the bytes written, not from whatever the
+  // library file's path holds by now.
   PathBuffer copy = ctx->steam_root;
-  if (ctx->steamapps_is_own && copy.Append(kLibraryFileCopySuffix))
-    platform::CopyFileTo(ctx->library_file_path.c_str(), copy.c_str(), false);
+  if (!copy.Append(kLibraryFileCopySuffix))
+    return;
+  platform::File* file = platform::OpenOwnFile(ctx->steamapps, copy, false);
+  if (!file)
+    return;
+  const std::string& bytes = ctx->library_file.written;
+  platform::WriteToFile(file, bytes.data(), bytes.size());
+  platform::CloseFile(file);
 }

@@ -51,19 +51,6 @@ bool FormMappingPaths(const PathBuffer& steam_root,
          out->link_path.Append(game_directory);
 }
 
-// A copy that may not replace anything needs no look first, unless
-// something the reset could not delete, or an entry whose 8.3 name is
-// this manifest's, may stand there: CopyFileW would follow a dangling
-// link at the destination and create its target.
-bool MayCopyManifest(const RunContext& ctx, std::u16string_view manifest_name,
-                     const PathBuffer& destination) {
-  if (!ctx.steamapps_is_own)
-    return false;
-  bool may_be_taken =
-      ctx.manifest_left || manifest_name.find(u'~') != std::u16string_view::npos;
-  return !may_be_taken || !platform::PathExists(destination.c_str());
-}
-
 }  // namespace
 
 void MapGame(RunContext* ctx, std::u16string_view game_folder,
@@ -75,10 +62,13 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
   if (!FormMappingPaths(ctx->steam_root, game_folder, manifest_name,
                         game_directory, &paths))
     return;
-  if (MayCopyManifest(*ctx, manifest_name, paths.destination_manifest))
-    platform::CopyFileTo(paths.source_manifest.c_str(),
-                         paths.destination_manifest.c_str(), true);
-  bool linked = ctx->common_is_own &&
+  // Only into the Steam root's own, held folders: whatever already stands
+  // at the destination, a link whose target is missing included, keeps
+  // the copy from being made, so the first copy wins.
+  if (ctx->steamapps.own())
+    platform::CopyToNewFile(paths.source_manifest.c_str(),
+                            paths.destination_manifest.c_str());
+  bool linked = ctx->common.own() &&
                 platform::MakeCheckedDirectoryLink(paths.link_path.c_str(),
                                                    paths.link_target.c_str());
   if (!linked)

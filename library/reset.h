@@ -5,7 +5,7 @@
 
 // Deletes everything in steamapps\common, then every *.acf in steamapps
 // and its subfolders. Links go as links; their targets are never touched.
-// A steamapps or common that is itself a link is left whole, and the run
-// notes which of the two are its own. Nothing is reported; what cannot
-// be deleted stays.
+// A steamapps or common that is itself a link is left whole; the two
+// that are real folders stay held in `ctx` for the later phases. Nothing
+// is reported; what cannot be deleted stays.
 void ResetSteamRoot(RunContext* ctx);

@@ -30,74 +30,96 @@ bool IsRealFolderEntry(uint32_t attributes) {
 // The entries of `folder`, taken in full before anything is deleted, so
 // that deleting never disturbs an open listing. False when the folder
 // could not be listed to its end: what it holds is then unknown.
-bool ListEntries(std::u16string_view folder, std::vector<NamedEntry>* out) {
-  DirectoryListing listing(folder, u"*.*");
+bool ListEntries(const HeldFolder& folder, std::vector<NamedEntry>* out) {
+  DirectoryListing listing(folder.path().view(), u"*.*");
   DirectoryEntry entry;
   while (listing.Next(&entry))
     out->push_back(NamedEntry{entry.name, entry.attributes});
   return listing.complete();
 }
 
-bool ChildPath(std::u16string_view folder, std::u16string_view name,
+bool ChildPath(const HeldFolder& folder, std::u16string_view name,
                PathBuffer* out) {
-  return out->Assign(folder) && out->Join(name);
+  return out->Assign(folder.path().view()) && out->Join(name);
+}
+
+// A read-only, hidden or system file loses its bits before it goes, on
+// the handle that removes it: by path, the bits could land on whatever a
+// link swapped in meanwhile leads to.
+bool DeleteMarkedFile(const HeldFolder& folder, const PathBuffer& path,
+                      std::u16string_view name) {
+  ScopedHold file;
+  if (!file.Hold(path.c_str(), true, HoldFor::kRemoving))
+    return false;
+  const EntryFacts& facts = file.facts();
+  if ((facts.attributes & (kAttributeDirectory | kAttributeReparsePoint)) ||
+      !IsNamedInside(facts, folder.final_path(), name))
+    return false;
+  if (facts.names == 1)
+    SetHeldAttributes(file.get(), kAttributeNormal);
+  return RemoveHeld(file.get());
+}
+
+// A folder the walk cannot hold for removing (someone has it open) is
+// still emptied if it can be held at all.
+bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
+  HeldFolder here;
+  bool removable = here.HoldOwn(folder, name, HoldFor::kRemoving);
+  if (!removable && !here.HoldOwn(folder, name, HoldFor::kKeeping))
+    return false;
+  if (removable && (here.facts().attributes & kClearableAttributes))
+    SetHeldAttributes(here.handle(), kAttributeNormal);
+  std::vector<NamedEntry> children;
+  ListEntries(here, &children);
+  for (const NamedEntry& child : children)
+    DeleteEntry(here, child.name, child.attributes);
+  return removable && RemoveHeld(here.handle());
 }
 
 }  // namespace
 
-bool DeleteEntry(std::u16string_view path, uint32_t attributes) {
-  PathBuffer target;
-  if (!target.Assign(path))
+bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
+                 uint32_t attributes) {
+  PathBuffer path;
+  if (!ChildPath(folder, name, &path))
     return false;
-  // A link's attributes are not touched: changing them can reach the
-  // target. One that refuses removal stays.
+  // A removal by name never follows the last component: a link goes as
+  // itself, whatever it points to, and its attributes are not touched.
   if (IsLinkEntry(attributes)) {
     if (attributes & kAttributeDirectory)
-      return RemoveEmptyDirectory(target.c_str());
-    return RemoveFile(target.c_str());
+      return RemoveEmptyDirectory(path.c_str());
+    return RemoveFile(path.c_str());
   }
-  if (!(attributes & kAttributeDirectory)) {
-    if (attributes & kClearableAttributes)
-      SetAttributes(target.c_str(), kAttributeNormal);
-    return RemoveFile(target.c_str());
-  }
-  // The listing said "folder"; the path must say so too before the walk
-  // goes in, or it would go wherever the path leads.
-  if (!IsRealFolder(target.c_str()))
-    return false;
+  if (attributes & kAttributeDirectory)
+    return DeleteFolder(folder, name);
   if (attributes & kClearableAttributes)
-    SetAttributes(target.c_str(), kAttributeNormal);
-  std::vector<NamedEntry> children;
-  ListEntries(path, &children);
-  for (const NamedEntry& child : children) {
-    PathBuffer child_path;
-    if (ChildPath(path, child.name, &child_path))
-      DeleteEntry(child_path.view(), child.attributes);
-  }
-  return RemoveEmptyDirectory(target.c_str());
+    return DeleteMarkedFile(folder, path, name);
+  return RemoveFile(path.c_str());
 }
 
-bool DeleteMatching(std::u16string_view folder, std::u16string_view name_pattern) {
-  PathBuffer here;
-  if (!here.Assign(folder) || !IsRealFolder(here.c_str()))
+bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) {
+  if (!folder.own())
     return true;
   // A folder that cannot be listed may hold a match that stays.
   std::vector<NamedEntry> children;
   bool all_gone = ListEntries(folder, &children);
   for (const NamedEntry& child : children) {
     PathBuffer path;
+    bool matches = MatchesNamePattern(child.name, name_pattern);
     if (!ChildPath(folder, child.name, &path)) {
       // Past the length of a path: a match there, or in a folder there,
       // cannot be deleted.
-      if (MatchesNamePattern(child.name, name_pattern) ||
-          IsRealFolderEntry(child.attributes))
+      if (matches || IsRealFolderEntry(child.attributes))
         all_gone = false;
       continue;
     }
-    if (MatchesNamePattern(child.name, name_pattern))
-      all_gone = DeleteEntry(path.view(), child.attributes) && all_gone;
-    else if (IsRealFolderEntry(child.attributes))
-      all_gone = DeleteMatching(path.view(), name_pattern) && all_gone;
+    if (matches) {
+      all_gone = DeleteEntry(folder, child.name, child.attributes) && all_gone;
+    } else if (IsRealFolderEntry(child.attributes)) {
+      HeldFolder inside;
+      all_gone = inside.HoldOwn(folder, child.name, HoldFor::kKeeping) &&
+                 DeleteMatching(inside, name_pattern) && all_gone;
+    }
   }
   return all_gone;
 }

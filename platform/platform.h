@@ -86,23 +86,65 @@ bool ListedToTheEnd(const Listing* listing);
 
 void FindClose(Listing* listing);
 
+// What an opened entry is, read from its handle and never from its path
+// again: a path can lead elsewhere a moment later, the handle cannot.
+struct EntryFacts {
+  uint32_t attributes = 0;
+  // Names the object has (hard links); a folder reports 1.
+  uint32_t names = 0;
+  // Where the object is (GetFinalPathNameByHandleW, without "\\?\"); empty
+  // when it does not fit a path buffer.
+  PathBuffer final_path;
+};
+
+// An entry held open. While held, nobody can rename, remove or replace
+// it: it is shared for reading and writing, never for deletion.
+struct Held;
+
+// What the hold is for.
+enum class HoldFor { kKeeping, kRemoving };
+
+// Opens the entry at `path` with FILE_FLAG_BACKUP_SEMANTICS and reads its
+// facts. `as_itself` opens a link at the end of the path, not its target
+// (FILE_FLAG_OPEN_REPARSE_POINT); otherwise the link is followed. Removing
+// asks for the right to delete and to change attributes too. nullptr when
+// nothing can be opened there, or another opener does not share.
+Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
+                EntryFacts* facts);
+
+// SetFileInformationByHandle with FileBasicInfo: new attributes for the
+// held entry, times kept.
+bool SetHeldAttributes(Held* held, uint32_t attributes);
+
+// SetFileInformationByHandle with FileDispositionInfo: the held entry goes
+// when its last handle closes. Fails at once on a folder that is not
+// empty and on a read-only entry.
+bool RemoveHeld(Held* held);
+
+void ReleaseHeld(Held* held);
+
 // An open file, written from the start.
 struct File;
 
-// Creates or truncates a file for writing, not shared with any other
-// opener. Fails on a folder, on a read-only, hidden or system file, on a
-// link, and on a file that has another name (a hard link): nothing is
-// written through it.
-File* CreateFileForWriting(const char16_t* path);
+// Opens the file at `path` as itself for writing (a link is opened, not
+// followed), not shared with any other opener, creating it when nothing
+// is there; with `create_only`, fails when anything is there. Nothing is
+// truncated: `facts` tell what was opened, and EmptyFile empties it.
+File* OpenFileForWriting(const char16_t* path, bool create_only,
+                         EntryFacts* facts);
+
+// SetEndOfFile at the start: the file is written anew.
+bool EmptyFile(File* file);
 
 bool WriteToFile(File* file, const void* data, size_t size);
 
 void CloseFile(File* file);
 
-// CopyFileW. Fails when `to` exists and `fail_if_exists` is set, and when
-// `to` is a read-only, hidden or system file, a link, or a file that has
-// another name.
-bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists);
+// Copies the file at `from` (links followed) to a new file at `to`, with
+// its content, attributes and times. Whatever stands at `to`, a link
+// whose target is missing included, makes it fail: nothing is created
+// through it.
+bool CopyToNewFile(const char16_t* from, const char16_t* to);
 
 // CreateDirectoryW with default security.
 bool MakeDirectory(const char16_t* path);
@@ -111,8 +153,7 @@ bool MakeDirectory(const char16_t* path);
 // directory symbolic link to the absolute path `target`.
 bool MakeDirectoryLink(const char16_t* link, const char16_t* target);
 
-// SetFileAttributesW. Fails on a file that has another name (a hard
-// link): its attributes are those of the other name too.
+// SetFileAttributesW.
 bool SetAttributes(const char16_t* path, uint32_t attributes);
 
 // RemoveDirectoryW: removes an empty folder, or a directory link as
@@ -128,6 +169,18 @@ bool RemoveFile(const char16_t* path);
 uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
                            const char16_t* fallback, char16_t* out,
                            uint32_t size, const char16_t* path);
+
+// The lock that lets one run at a time rebuild the machine: a named
+// mutex in the global namespace, shared by every account and session.
+struct RunLock;
+
+enum class LockResult { kTaken, kTimedOut, kUnavailable };
+
+// Waits at most `wait_milliseconds` for the lock. A lock left by a run
+// that ended without giving it up is taken too. nullptr unless taken.
+RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result);
+
+void ReleaseRunLock(RunLock* lock);
 
 // The local wall-clock time.
 struct LocalTime {

@@ -1,18 +1,24 @@
 #include "platform/text_file.h"
 
+#include "platform/own_file.h"
+
 // Write errors are not checked: what cannot be written is lost, as with
 // the C runtime's streams.
 static void WritePending(TextFile* file) {
+  if (file->keep_written)
+    file->written += file->pending;
   if (!file->pending.empty())
     platform::WriteToFile(file->file, file->pending.data(),
                           file->pending.size());
   file->pending.clear();
 }
 
-bool OpenTextFile(const char16_t* path, TextEncoding encoding, TextFile* out) {
-  out->file = platform::CreateFileForWriting(path);
+bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
+                  TextEncoding encoding, TextFile* out, bool create_only) {
+  out->file = platform::OpenOwnFile(folder, path, create_only);
   out->encoding = encoding;
   out->pending.clear();
+  out->written.clear();
   if (!out->file)
     return false;
   out->pending.reserve(kTextFileBufferSize);

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "base/encoding.h"
+#include "base/path_buffer.h"
+#include "platform/held_folder.h"
 #include "platform/platform.h"
 
 // Encoded bytes are held back until this many are waiting.
@@ -19,13 +21,21 @@ struct TextFile {
   TextEncoding encoding = TextEncoding::kUtf16Le;
   // Encoded bytes not yet written, room for a full buffer taken at open.
   std::string pending;
+  // With `keep_written`, every byte that went out, for a copy made from
+  // what was written rather than from what the path holds later.
+  bool keep_written = false;
+  std::string written;
 
   bool is_open() const { return file != nullptr; }
 };
 
-// Creates or truncates the file at `path`, not shared, and writes the
-// byte-order mark. False, with `out` left closed, when it cannot be opened.
-bool OpenTextFile(const char16_t* path, TextEncoding encoding, TextFile* out);
+// Opens the file at `path`, directly in `folder`, from its start, not
+// shared, and writes the byte-order mark; with `create_only`, only where
+// nothing stands. False, with `out` left closed, when it cannot be opened
+// or is not the run's own to write (see platform/own_file.h).
+bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
+                  TextEncoding encoding, TextFile* out,
+                  bool create_only = false);
 
 // Writes `text` encoded; does nothing on a closed file. Nothing reaches
 // the disk before the buffer is full or the file is closed.

@@ -2,6 +2,7 @@
 // else; it becomes wchar_t only in this file.
 #include <windows.h>
 
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -47,41 +48,28 @@ EntryPoint FindEntryPoint(HMODULE module, const char* name) {
   return reinterpret_cast<EntryPoint>(GetProcAddress(module, name));
 }
 
-// A file the run rewrites is not replaced when it is read-only, hidden or
-// system (Windows refuses these itself, Wine does not), nor written
-// through when it is a link (its target is someone else's file).
-constexpr DWORD kRefusedForReplacing =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-    FILE_ATTRIBUTE_REPARSE_POINT;
-
-// A file with more than one name (a hard link) is also the file of every
-// other name: replacing its content rewrites theirs. Only the entry at
-// `path` is opened, never a link's target.
-bool HasOtherNames(const char16_t* path) {
-  HANDLE handle = CreateFileW(
-      Wide(path), FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-      nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  // A folder has one name; Wine counts its subfolders' ".." as more.
+// The facts of an opened entry, from its handle. A folder has one name;
+// Wine counts its subfolders' ".." as more.
+bool ReadFacts(HANDLE handle, EntryFacts* facts) {
   BY_HANDLE_FILE_INFORMATION info;
-  bool shared = GetFileInformationByHandle(handle, &info) &&
-                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                info.nNumberOfLinks > 1;
-  CloseHandle(handle);
-  return shared;
-}
-
-// Windows refuses to replace a read-only, hidden or system file on its
-// own; Wine does not, so the check is made here too, with those of links
-// and second names. Where nothing exists, one lookup is all it costs.
-bool IsRefusedForReplacing(const char16_t* path) {
-  DWORD attributes = GetFileAttributesW(Wide(path));
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if ((attributes & kRefusedForReplacing) == 0 && !HasOtherNames(path))
-    return false;
-  SetLastError(ERROR_ACCESS_DENIED);
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  facts->attributes = info.dwFileAttributes;
+  facts->names = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                     ? 1
+                     : info.nNumberOfLinks;
+  facts->final_path.Clear();
+  // Long enough for any path, so that a cut one is never taken for real.
+  constexpr DWORD kCapacity = 32768;
+  static wchar_t path[kCapacity];
+  DWORD length = GetFinalPathNameByHandleW(
+      handle, path, kCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= kCapacity) return true;
+  const wchar_t* start = path;
+  if (std::wcsncmp(start, L"\\\\?\\", 4) == 0) {
+    start += 4;
+    length -= 4;
+  }
+  AssignWide(start, length, &facts->final_path);
   return true;
 }
 
@@ -164,18 +152,72 @@ void FindClose(Listing* listing) {
   delete listing;
 }
 
+struct Held {
+  HANDLE handle;
+};
+
+Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
+                EntryFacts* facts) {
+  // Reading data is asked for because only an opener that reads, writes
+  // or deletes takes part in sharing: one that asks for attributes alone
+  // would keep no one from deleting.
+  DWORD access = FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  if (purpose == HoldFor::kRemoving) access |= DELETE | FILE_WRITE_ATTRIBUTES;
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (as_itself) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle =
+      CreateFileW(Wide(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  Held* held = nullptr;
+  if (ReadFacts(handle, facts)) held = new (std::nothrow) Held{handle};
+  if (held == nullptr) CloseHandle(handle);
+  return held;
+}
+
+bool SetHeldAttributes(Held* held, uint32_t attributes) {
+  FILE_BASIC_INFO info;
+  std::memset(&info, 0, sizeof(info));  // zero times stay as they are
+  info.FileAttributes = attributes;
+  return SetFileInformationByHandle(held->handle, FileBasicInfo, &info,
+                                    sizeof(info));
+}
+
+bool RemoveHeld(Held* held) {
+  FILE_DISPOSITION_INFO info;
+  info.DeleteFile = TRUE;
+  return SetFileInformationByHandle(held->handle, FileDispositionInfo, &info,
+                                    sizeof(info));
+}
+
+void ReleaseHeld(Held* held) {
+  if (held == nullptr) return;
+  CloseHandle(held->handle);
+  delete held;
+}
+
 struct File {
   HANDLE handle;
 };
 
-File* CreateFileForWriting(const char16_t* path) {
-  if (IsRefusedForReplacing(path)) return nullptr;
-  HANDLE handle = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+File* OpenFileForWriting(const char16_t* path, bool create_only,
+                         EntryFacts* facts) {
+  HANDLE handle = CreateFileW(
+      Wide(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+      create_only ? CREATE_NEW : OPEN_ALWAYS,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  File* file = new (std::nothrow) File{handle};
+  File* file = nullptr;
+  if (ReadFacts(handle, facts)) file = new (std::nothrow) File{handle};
   if (file == nullptr) CloseHandle(handle);
   return file;
+}
+
+bool EmptyFile(File* file) {
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  return SetFilePointerEx(file->handle, start, nullptr, FILE_BEGIN) &&
+         SetEndOfFile(file->handle);
 }
 
 bool WriteToFile(File* file, const void* data, size_t size) {
@@ -197,13 +239,69 @@ void CloseFile(File* file) {
   delete file;
 }
 
-bool CopyFileTo(const char16_t* from, const char16_t* to,
-                bool fail_if_exists) {
-  // Windows will not replace a hidden or system file with a copy that
-  // lacks the bit, and no file copied over another here carries it. A
-  // copy that may not replace anything refuses an existing entry itself.
-  if (!fail_if_exists && IsRefusedForReplacing(to)) return false;
-  return CopyFileW(Wide(from), Wide(to), fail_if_exists ? TRUE : FALSE);
+namespace {
+
+// Closes a handle on every path.
+class ScopedHandle {
+ public:
+  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+  ~ScopedHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool CopyContent(HANDLE from, HANDLE to) {
+  static char buffer[64 * 1024];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(from, buffer, sizeof(buffer), &read, nullptr)) return false;
+    if (read == 0) return true;
+    DWORD written = 0;
+    if (!WriteFile(to, buffer, read, &written, nullptr) || written != read)
+      return false;
+  }
+}
+
+}  // namespace
+
+bool CopyToNewFile(const char16_t* from, const char16_t* to) {
+  ScopedHandle source(CreateFileW(Wide(from), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!source.valid() || !GetFileInformationByHandle(source.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  // CREATE_NEW on the entry itself: a link, even one whose target is
+  // missing, is something that stands there.
+  ScopedHandle copy(CreateFileW(
+      Wide(to), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE, 0, nullptr,
+      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr));
+  if (!copy.valid()) return false;
+  FILE_BASIC_INFO basic;
+  std::memset(&basic, 0, sizeof(basic));
+  basic.LastWriteTime.LowPart = info.ftLastWriteTime.dwLowDateTime;
+  basic.LastWriteTime.HighPart =
+      static_cast<LONG>(info.ftLastWriteTime.dwHighDateTime);
+  basic.FileAttributes = info.dwFileAttributes | FILE_ATTRIBUTE_ARCHIVE;
+  if (CopyContent(source.get(), copy.get()) &&
+      SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic,
+                                 sizeof(basic)))
+    return true;
+  // A copy cut short is not left behind.
+  FILE_DISPOSITION_INFO gone;
+  gone.DeleteFile = TRUE;
+  SetFileInformationByHandle(copy.get(), FileDispositionInfo, &gone,
+                             sizeof(gone));
+  return false;
 }
 
 bool MakeDirectory(const char16_t* path) {
@@ -218,12 +316,6 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
 }
 
 bool SetAttributes(const char16_t* path, uint32_t attributes) {
-  // A file's attributes are those of all its names: through ours they
-  // would change theirs.
-  if (HasOtherNames(path)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
   return SetFileAttributesW(Wide(path), attributes);
 }
 
@@ -238,6 +330,58 @@ uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
                            uint32_t size, const char16_t* path) {
   return GetPrivateProfileStringW(Wide(section), Wide(key), Wide(fallback),
                                   Wide(out), size, Wide(path));
+}
+
+struct RunLock {
+  HANDLE mutex;
+};
+
+namespace {
+
+// Every account may wait on the lock and give it back, so that runs of
+// different users and sessions take turns; no one else may change it.
+constexpr wchar_t kRunLockName[] = L"Global\\Quorvel.SteamRebuild";
+constexpr wchar_t kRunLockSecurity[] = L"D:(A;;0x00100001;;;WD)";
+
+HANDLE OpenRunLockMutex() {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          kRunLockSecurity, SDDL_REVISION_1, &descriptor, nullptr))
+    return nullptr;
+  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+  // An existing lock is opened with just the rights to wait and release.
+  HANDLE mutex = CreateMutexExW(&attributes, kRunLockName, 0,
+                                SYNCHRONIZE | MUTEX_MODIFY_STATE);
+  LocalFree(descriptor);
+  return mutex;
+}
+
+}  // namespace
+
+RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
+  *result = LockResult::kUnavailable;
+  HANDLE mutex = OpenRunLockMutex();
+  if (mutex == nullptr) return nullptr;
+  DWORD waited = WaitForSingleObject(mutex, wait_milliseconds);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    RunLock* lock = new (std::nothrow) RunLock{mutex};
+    if (lock != nullptr) {
+      *result = LockResult::kTaken;
+      return lock;
+    }
+    ReleaseMutex(mutex);
+  } else if (waited == WAIT_TIMEOUT) {
+    *result = LockResult::kTimedOut;
+  }
+  CloseHandle(mutex);
+  return nullptr;
+}
+
+void ReleaseRunLock(RunLock* lock) {
+  if (lock == nullptr) return;
+  ReleaseMutex(lock->mutex);
+  CloseHandle(lock->mutex);
+  delete lock;
 }
 
 LocalTime ReadLocalTime() {

@@ -8,6 +8,8 @@ constexpr char16_t kStoreFolderName[] = u"mystream";
 constexpr char16_t kSteamRootName[] = u"Steam平台";
 
 // Inside a library folder (the Steam root or a game folder).
+constexpr char16_t kSteamAppsName[] = u"steamapps";
+constexpr char16_t kCommonName[] = u"common";
 constexpr char16_t kSteamAppsSearchName[] = u"steamApps";
 constexpr char16_t kSteamAppsFolder[] = u"\\steamapps";
 constexpr char16_t kSteamAppsPrefix[] = u"\\steamapps\\";
@@ -17,6 +19,8 @@ constexpr char16_t kManifestPattern[] = u"*.acf";
 constexpr char16_t kEverythingPattern[] = u"*.*";
 
 // Inside the Steam root.
+constexpr char16_t kConfigName[] = u"config";
+constexpr char16_t kLibraryFileName[] = u"libraryfolders.vdf";
 constexpr char16_t kLibraryFileSuffix[] = u"\\config\\libraryfolders.vdf";
 constexpr char16_t kLibraryFileCopySuffix[] =
     u"\\steamapps\\libraryfolders.vdf";

@@ -21,12 +21,25 @@ static bool DriveHasSteamRoot(std::u16string_view drive_root, PathBuffer* root) 
   return true;
 }
 
+// From here on the store folder and the Steam root are what the run
+// works in: they are held as found, so that neither can be moved away or
+// replaced before the run is done. One that cannot be held leaves the run
+// nothing to change inside it.
+static void HoldSteamRoot(RunContext* ctx) {
+  PathBuffer store = ctx->steam_root;
+  store.RemoveLastComponent();
+  ctx->store_folder.HoldFound(store.view());
+  ctx->steam_root_folder.HoldFound(ctx->steam_root.view());
+}
+
 bool FindSteamRoot(RunContext* ctx) {
   std::vector<char16_t> roots;
   FetchDriveRoots(&roots);
   for (std::u16string_view drive_root : DriveRootsOf(roots)) {
-    if (DriveHasSteamRoot(drive_root, &ctx->steam_root))
+    if (DriveHasSteamRoot(drive_root, &ctx->steam_root)) {
+      HoldSteamRoot(ctx);
       return true;
+    }
   }
   return false;
 }

@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 
 namespace {
 
 using fake::KindOf;
+
+bool DeleteIn(std::u16string_view folder, std::u16string_view pattern) {
+  fake::OwnFolder own(folder);
+  return platform::DeleteMatching(own.folder, pattern);
+}
 
 class DeleteMatchingTest : public testing::Test {
  protected:
@@ -38,7 +44,7 @@ TEST_F(DeleteMatchingTest, EverythingGoesButLinkTargetsKeepTheirFiles) {
                                                    platform::kAttributeHidden);
   fake::AddDirectoryLink(u"D:\\common\\Dangling", u"E:\\gone");
 
-  platform::DeleteMatching(u"D:\\common", u"*.*");
+  DeleteIn(u"D:\\common", u"*.*");
 
   EXPECT_TRUE(fake::ListNames(u"D:\\common").empty());
   EXPECT_EQ(KindOf(u"D:\\common"), fake::NodeKind::kDirectory);
@@ -58,7 +64,7 @@ TEST_F(DeleteMatchingTest, ManifestsGoInEverySubfolderWithoutEnteringLinks) {
   fake::AddFile(u"D:\\steamapps\\appmanifest.acf.bak", "keep");
   fake::AddDirectoryLink(u"D:\\steamapps\\common\\Bravo", u"E:\\games\\Bravo");
 
-  platform::DeleteMatching(u"D:\\steamapps", u"*.acf");
+  DeleteIn(u"D:\\steamapps", u"*.acf");
 
   std::vector<std::u16string> left = {u"appmanifest.acf.bak", u"common",
                                       u"downloading", u"libraryfolders.vdf"};
@@ -72,8 +78,8 @@ TEST_F(DeleteMatchingTest, ManifestsGoInEverySubfolderWithoutEnteringLinks) {
 TEST_F(DeleteMatchingTest, FolderThatIsALinkIsLeftWhole) {
   fake::AddDirectoryLink(u"D:\\common", u"E:\\games");
   fake::AddDirectoryLink(u"D:\\steamapps", u"E:\\games\\Bravo");
-  platform::DeleteMatching(u"D:\\common", u"*.*");
-  platform::DeleteMatching(u"D:\\steamapps", u"*.acf");
+  DeleteIn(u"D:\\common", u"*.*");
+  DeleteIn(u"D:\\steamapps", u"*.acf");
   std::vector<std::u16string> expected = {u"bin", u"data.pak", u"x.acf"};
   EXPECT_EQ(TargetNames(), expected);
 }
@@ -91,7 +97,7 @@ TEST_F(DeleteMatchingTest, LookAlikeNamesAreNeitherEnteredNorDeleted) {
   fake::AddFile(u"D:\\steamapps\\appmanifest_570.acfbak", "8.3 look-alike");
   fake::AddFile(u"D:\\steamapps\\appmanifest_570.acf", "m");
 
-  platform::DeleteMatching(u"D:\\steamapps", u"*.acf");
+  DeleteIn(u"D:\\steamapps", u"*.acf");
 
   std::vector<std::u16string> left = {
       u"appmanifest_570.acfbak", u"CON.acf", u"lib", u"lib.", u"one", u"one.",
@@ -107,7 +113,8 @@ TEST_F(DeleteMatchingTest, LookAlikeNamesAreNeitherEnteredNorDeleted) {
 // path itself is that folder.
 TEST_F(DeleteMatchingTest, FolderIsEnteredOnlyWhenItsPathIsARealFolder) {
   fake::AddDirectoryLink(u"D:\\common\\Bravo", u"E:\\games\\Bravo");
-  EXPECT_FALSE(platform::DeleteEntry(u"D:\\common\\Bravo",
+  fake::OwnFolder common(u"D:\\common");
+  EXPECT_FALSE(platform::DeleteEntry(common.folder, u"Bravo",
                                      platform::kAttributeDirectory));
   std::vector<std::u16string> expected = {u"bin", u"data.pak", u"x.acf"};
   EXPECT_EQ(TargetNames(), expected);
@@ -130,7 +137,7 @@ TEST_F(DeleteMatchingTest, FileWithAnotherNameKeepsItsAttributes) {
     fake::AddFile(c.path, "theirs", c.attributes);
     fake::GiveOtherName(c.path);
   }
-  EXPECT_FALSE(platform::DeleteMatching(u"D:\\common", u"*.*"));
+  EXPECT_FALSE(DeleteIn(u"D:\\common", u"*.*"));
   for (const Case& c : cases) {
     EXPECT_EQ(fake::KindOf(c.path).has_value(), c.stays) << &c - cases;
     if (c.stays) {
@@ -143,18 +150,18 @@ TEST_F(DeleteMatchingTest, FileWithAnotherNameKeepsItsAttributes) {
 TEST_F(DeleteMatchingTest, LinkAttributesAreNeverChanged) {
   fake::AddDirectory(u"E:\\games\\Locked", platform::kAttributeReadOnly);
   fake::AddDirectoryLink(u"D:\\common\\Locked", u"E:\\games\\Locked");
-  platform::DeleteMatching(u"D:\\common", u"*.*");
+  DeleteIn(u"D:\\common", u"*.*");
   EXPECT_EQ(fake::AttributesOf(u"E:\\games\\Locked"),
             platform::kAttributeDirectory | platform::kAttributeReadOnly);
 }
 
 TEST_F(DeleteMatchingTest, SaysWhetherAMatchStayed) {
   fake::AddFile(u"D:\\steamapps\\a.acf", "m");
-  EXPECT_TRUE(platform::DeleteMatching(u"D:\\steamapps", u"*.acf"));
+  EXPECT_TRUE(DeleteIn(u"D:\\steamapps", u"*.acf"));
   fake::AddFile(u"D:\\steamapps\\b.acf", "m");
   fake::LinksUnremovable(true);
   fake::AddFileLink(u"D:\\steamapps\\sub\\c.acf", u"E:\\games\\Bravo\\x.acf");
-  EXPECT_FALSE(platform::DeleteMatching(u"D:\\steamapps", u"*.acf"));
+  EXPECT_FALSE(DeleteIn(u"D:\\steamapps", u"*.acf"));
   EXPECT_FALSE(fake::KindOf(u"D:\\steamapps\\b.acf"));
   EXPECT_EQ(fake::ReadFile(u"E:\\games\\Bravo\\x.acf"), "inside the target");
 }
@@ -180,16 +187,16 @@ TEST_F(DeleteMatchingTest, MatchPastThePathLengthIsSaidToStay) {
       fake::AddDirectory(path);
     else
       fake::AddFile(path, "x");
-    EXPECT_EQ(platform::DeleteMatching(folder, u"*.acf"), c.all_gone) << &c - cases;
+    EXPECT_EQ(DeleteIn(folder, u"*.acf"), c.all_gone) << &c - cases;
     EXPECT_TRUE(fake::KindOf(path)) << &c - cases;
   }
 }
 
 TEST_F(DeleteMatchingTest, MissingOrUnlistableFoldersAreLeftAlone) {
-  EXPECT_TRUE(platform::DeleteMatching(u"D:\\nothing\\here", u"*.*"));
+  EXPECT_TRUE(DeleteIn(u"D:\\nothing\\here", u"*.*"));
   fake::AddFile(u"D:\\locked\\a.acf", "m");
   fake::MakeUnlistable(u"D:\\locked");
-  EXPECT_FALSE(platform::DeleteMatching(u"D:\\locked", u"*.acf"));
+  EXPECT_FALSE(DeleteIn(u"D:\\locked", u"*.acf"));
   EXPECT_TRUE(fake::ReadFile(u"D:\\locked\\a.acf"));
 }
 
@@ -200,7 +207,7 @@ TEST_F(DeleteMatchingTest, ListingThatFailsOnTheWayIsNoEnd) {
   fake::AddFile(u"D:\\steamapps\\sub\\b.acf", "m");
   fake::AddFile(u"D:\\steamapps\\sub\\c.acf", "m");
   fake::CutListingsShort(u"D:\\steamapps\\sub", 3);
-  EXPECT_FALSE(platform::DeleteMatching(u"D:\\steamapps", u"*.acf"));
+  EXPECT_FALSE(DeleteIn(u"D:\\steamapps", u"*.acf"));
   std::vector<std::u16string> left = {u"c.acf"};
   EXPECT_EQ(fake::ListNames(u"D:\\steamapps\\sub"), left);
   EXPECT_FALSE(fake::KindOf(u"D:\\steamapps\\a.acf"));

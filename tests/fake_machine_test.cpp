@@ -14,6 +14,16 @@
 
 namespace {
 
+// Opens a file to be written from its start, as the run's own files are,
+// the facts left to the tests that read them.
+platform::File* OpenForWriting(const char16_t* path) {
+  platform::EntryFacts facts;
+  platform::File* file = platform::OpenFileForWriting(path, false, &facts);
+  if (file)
+    platform::EmptyFile(file);
+  return file;
+}
+
 using fake::NodeKind;
 using platform::kAttributeArchive;
 using platform::kAttributeHidden;
@@ -87,7 +97,7 @@ TEST_F(FakeMachineTest, NamesIgnoreCaseAndKeepTheSpellingOfTheirCreation) {
   EXPECT_EQ(fake::ListNames(u"d:\\MYSTREAM"), stored);
   EXPECT_EQ(List(u"D:\\mystream"), std::vector<std::u16string>{u"MyStream"});
   EXPECT_FALSE(platform::MakeDirectory(u"D:\\MYSTREAM"));
-  EXPECT_FALSE(platform::CreateFileForWriting((longest + u"b").c_str()));
+  EXPECT_FALSE(OpenForWriting((longest + u"b").c_str()));
   EXPECT_FALSE(fake::AddFile(longest + u"b", "x"));
 }
 
@@ -227,7 +237,7 @@ TEST_F(FakeMachineTest, TrailingDotsAndSpacesGoExceptInLiteralPaths) {
 
   EXPECT_TRUE(platform::MakeDirectory(u"D:\\s\\new. "));
   EXPECT_TRUE(platform::MakeDirectory(u"\\\\?\\D:\\s\\new."));
-  platform::CloseFile(platform::CreateFileForWriting(u"D:\\s\\f.txt. "));
+  platform::CloseFile(OpenForWriting(u"D:\\s\\f.txt. "));
   EXPECT_TRUE(platform::MakeDirectoryLink(u"D:\\s\\l ", u"D:\\s\\lib."));
   EXPECT_TRUE(fake::AddFile(u"D:\\s\\G3\\h.txt.", "h"));
   EXPECT_FALSE(fake::AddFile(u"D:\\s\\...\\x.txt", "no folder is named .."));
@@ -286,7 +296,7 @@ TEST_F(FakeMachineTest, DeviceNamesAreRefusedAsNames) {
     EXPECT_EQ(platform::MakeDirectory((u"D:\\m\\" + name).c_str()), !c.device)
         << &c - cases;
     platform::File* file =
-        platform::CreateFileForWriting((u"D:\\w\\" + name).c_str());
+        OpenForWriting((u"D:\\w\\" + name).c_str());
     EXPECT_EQ(file != nullptr, !c.device) << &c - cases;
     platform::CloseFile(file);
     EXPECT_EQ(
@@ -354,7 +364,7 @@ TEST_F(FakeMachineTest, ShortNamesAreMadeMatchedAndResolved) {
   EXPECT_TRUE(platform::PathExists(u"D:\\s\\STEAM_~2\\in.txt"));
   EXPECT_TRUE(platform::PathExists(u"D:\\s\\G3~1"));
   // A long name that is already a short name opens that entry.
-  platform::File* file = platform::CreateFileForWriting(u"D:\\s\\X~1.ACF");
+  platform::File* file = OpenForWriting(u"D:\\s\\X~1.ACF");
   ASSERT_NE(file, nullptr);
   platform::WriteToFile(file, "new", 3);
   platform::CloseFile(file);
@@ -477,7 +487,7 @@ TEST_F(LinkTest, LinksAreFollowedOnTheWayButNotAtTheEnd) {
   EXPECT_EQ(List(u"C:\\chain\\*.*"), through);
   EXPECT_TRUE(List(u"C:\\dead\\*.*").empty());
   EXPECT_TRUE(
-      platform::CopyFileTo(u"C:\\chain\\steam.exe", u"C:\\copy.exe", true));
+      platform::CopyToNewFile(u"C:\\chain\\steam.exe", u"C:\\copy.exe"));
   EXPECT_EQ(fake::ReadFile(u"C:\\copy.exe"), "MZ");
 }
 
@@ -542,7 +552,7 @@ TEST_F(FakeMachineTest, RemovalRefusesWhatWindowsRefuses) {
     fake::AddDirectoryLink(u"C:\\r\\link", u"C:\\r\\full");
     fake::AddFile(u"C:\\r\\shared.txt", "x");
     fake::GiveOtherName(u"C:\\r\\shared.txt");
-    platform::File* open = platform::CreateFileForWriting(u"C:\\r\\open.txt");
+    platform::File* open = OpenForWriting(u"C:\\r\\open.txt");
     bool existed = platform::PathExists(c.path);
     bool removed = c.directory ? platform::RemoveEmptyDirectory(c.path)
                                : platform::RemoveFile(c.path);
@@ -558,12 +568,12 @@ TEST_F(FakeMachineTest, CreateForWritingRefusesWhatCreateAlwaysRefuses) {
     bool created;
   } cases[] = {
       {u"C:\\w\\plain.txt", true},   {u"C:\\W\\New.txt", true},
-      {u"C:\\w\\ro.txt", false},     {u"C:\\w\\hidden.txt", false},
-      {u"C:\\w\\system.txt", false}, {u"C:\\w\\dir", false},
+      {u"C:\\w\\ro.txt", false},     {u"C:\\w\\hidden.txt", true},
+      {u"C:\\w\\system.txt", true},  {u"C:\\w\\dir", false},
       {u"C:\\w\\dirlink", false},    {u"C:\\w\\open.txt", false},
       {u"C:\\w\\NO.txt", false},     {u"C:\\w\\missing\\x.txt", false},
       {u"C:\\w\\new.txt\\", false},  {u"C:\\", false},
-      {u"C:\\w\\shared.txt", false},
+      {u"C:\\w\\shared.txt", true},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -578,91 +588,116 @@ TEST_F(FakeMachineTest, CreateForWritingRefusesWhatCreateAlwaysRefuses) {
     fake::MakeUncreatable(u"c:\\w\\no.TXT");
     fake::AddFile(u"C:\\w\\shared.txt", "theirs");
     fake::GiveOtherName(u"C:\\w\\shared.txt");
-    platform::File* open = platform::CreateFileForWriting(u"C:\\w\\open.txt");
-    platform::File* file = platform::CreateFileForWriting(c.path);
+    platform::File* open = OpenForWriting(u"C:\\w\\open.txt");
+    platform::File* file = OpenForWriting(c.path);
     EXPECT_EQ(file != nullptr, c.created) << &c - cases;
     if (file) {
       EXPECT_EQ(fake::ReadFile(c.path), "");
-      EXPECT_EQ(fake::AttributesOf(c.path), kAttributeArchive);
+      EXPECT_TRUE(*fake::AttributesOf(c.path) & kAttributeArchive);
       platform::CloseFile(file);
     }
     platform::CloseFile(open);
   }
   EXPECT_EQ(fake::ReadFile(u"C:\\w\\ro.txt"), "old");
-  // A file link is never written through, dangling or not.
-  EXPECT_EQ(platform::CreateFileForWriting(u"C:\\w\\link.txt"), nullptr);
-  fake::AddFile(u"C:\\w\\target.txt", "theirs");
-  EXPECT_EQ(platform::CreateFileForWriting(u"C:\\w\\link.txt"), nullptr);
-  EXPECT_EQ(fake::ReadFile(u"C:\\w\\target.txt"), "theirs");
   EXPECT_FALSE(fake::AnyFileOpen());
 }
 
+// What an opened file is comes from its handle: a file link opened as
+// itself shows as a link, one opened as Wine opens it shows where it
+// leads; a second name and the kept bits show too.
+TEST_F(FakeMachineTest, OpenedFileTellsWhatItIs) {
+  struct Case {
+    const char16_t* path;
+    bool as_targets;
+    uint32_t attributes;
+    uint32_t names;
+    const char16_t* final_path;
+  } cases[] = {
+      {u"C:\\w\\link.txt", false, kAttributeArchive | 0x400, 1,
+       u"C:\\w\\link.txt"},
+      {u"C:\\w\\link.txt", true, kAttributeArchive, 1, u"C:\\t\\target.txt"},
+      {u"C:\\w\\shared.txt", false, kAttributeArchive, 2, u"C:\\w\\shared.txt"},
+      {u"C:\\W\\HIDDEN.TXT", false, kAttributeHidden, 1, u"C:\\w\\hidden.txt"},
+      {u"C:\\w\\new.txt", false, kAttributeArchive, 1, u"C:\\w\\new.txt"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::AddDrive(u'C');
+    fake::AddFile(u"C:\\t\\target.txt", "theirs");
+    fake::AddFileLink(u"C:\\w\\link.txt", u"C:\\t\\target.txt");
+    fake::AddFile(u"C:\\w\\shared.txt", "x");
+    fake::GiveOtherName(u"C:\\w\\shared.txt");
+    fake::AddFile(u"C:\\w\\hidden.txt", "x", kAttributeHidden);
+    fake::LinksOpenAsTargets(c.as_targets);
+    platform::EntryFacts facts;
+    platform::File* file = platform::OpenFileForWriting(c.path, false, &facts);
+    ASSERT_NE(file, nullptr) << &c - cases;
+    EXPECT_EQ(facts.attributes, c.attributes) << &c - cases;
+    EXPECT_EQ(facts.names, c.names) << &c - cases;
+    EXPECT_EQ(facts.final_path.view(), c.final_path) << &c - cases;
+    platform::CloseFile(file);
+    EXPECT_EQ(fake::ReadFile(u"C:\\t\\target.txt"), "theirs") << &c - cases;
+  }
+  fake::AddFile(u"C:\\w\\old.txt", "old");
+  platform::EntryFacts facts;
+  EXPECT_EQ(platform::OpenFileForWriting(u"C:\\w\\old.txt", true, &facts),
+            nullptr);
+  EXPECT_EQ(fake::ReadFile(u"C:\\w\\old.txt"), "old");
+}
+
 TEST_F(FakeMachineTest, WritesAppendUntilTheFileIsClosed) {
-  platform::File* file = platform::CreateFileForWriting(u"C:\\log.txt");
+  platform::File* file = OpenForWriting(u"C:\\log.txt");
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(fake::AnyFileOpen());
   EXPECT_TRUE(platform::WriteToFile(file, "ab", 2));
-  EXPECT_FALSE(platform::CopyFileTo(u"C:\\log.txt", u"C:\\copy.txt", false));
+  EXPECT_FALSE(platform::CopyToNewFile(u"C:\\log.txt", u"C:\\copy.txt"));
   EXPECT_TRUE(platform::WriteToFile(file, "cd", 2));
   platform::CloseFile(file);
   EXPECT_FALSE(fake::AnyFileOpen());
   EXPECT_EQ(fake::ReadFile(u"C:\\log.txt"), "abcd");
 }
 
-TEST_F(FakeMachineTest, CopyRefusesWhatCopyFileRefuses) {
+TEST_F(FakeMachineTest, CopyGoesOnlyWhereNothingStands) {
   struct Case {
     const char16_t* from;
     const char16_t* to;
-    bool fail_if_exists;
     bool copied;
   } cases[] = {
-      {u"C:\\s\\m.acf", u"C:\\d\\new.acf", true, true},
-      {u"C:\\s\\m.acf", u"C:\\d\\old.acf", true, false},
-      {u"C:\\s\\m.acf", u"C:\\d\\old.acf", false, true},
-      {u"C:\\s\\gone.acf", u"C:\\d\\new.acf", false, false},
-      {u"C:\\s", u"C:\\d\\new.acf", false, false},
-      {u"C:\\s\\m.acf", u"C:\\d\\ro.acf", false, false},
-      {u"C:\\s\\m.acf", u"C:\\d\\hidden.acf", false, false},
-      // The copy takes the source's hidden bit, which a hidden file wants.
-      {u"C:\\s\\hidden.acf", u"C:\\d\\hidden.acf", false, true},
-      {u"C:\\s\\m.acf", u"C:\\d\\dir", false, false},
-      {u"C:\\s\\m.acf", u"C:\\nope\\x.acf", false, false},
-      {u"C:\\s\\m.acf", u"C:\\d\\no.acf", false, false},
-      {u"C:\\s\\m.acf", u"C:\\S\\M.ACF", false, false},
-      // The Win32 layer replaces nothing through a link; a copy that may
-      // replace nothing goes where the system takes it, and CopyFileW
-      // follows a link to a target that is missing and creates it.
-      {u"C:\\s\\m.acf", u"C:\\d\\link.acf", false, false},
-      {u"C:\\s\\m.acf", u"C:\\d\\link.acf", true, false},
-      {u"C:\\s\\m.acf", u"C:\\d\\dangling.acf", false, false},
-      {u"C:\\s\\m.acf", u"C:\\d\\dangling.acf", true, true},
-      // Nor a file that has a second name.
-      {u"C:\\s\\m.acf", u"C:\\d\\shared.acf", false, false},
+      {u"C:\\s\\m.acf", u"C:\\d\\new.acf", true},
+      {u"C:\\s\\m.acf", u"C:\\d\\old.acf", false},
+      {u"C:\\s\\gone.acf", u"C:\\d\\new.acf", false},
+      {u"C:\\s", u"C:\\d\\new.acf", false},
+      {u"C:\\s\\m.acf", u"C:\\d\\dir", false},
+      {u"C:\\s\\m.acf", u"C:\\nope\\x.acf", false},
+      {u"C:\\s\\m.acf", u"C:\\d\\no.acf", false},
+      {u"C:\\s\\m.acf", u"C:\\S\\M.ACF", false},
+      // A link stands there, whether or not its target does: nothing is
+      // created through it.
+      {u"C:\\s\\m.acf", u"C:\\d\\link.acf", false},
+      {u"C:\\s\\m.acf", u"C:\\d\\dangling.acf", false},
+      {u"C:\\s\\m.acf", u"C:\\d\\OLD~1.ACF", false},
   };
   for (const Case& c : cases) {
     fake::Reset();
     fake::AddDrive(u'C');
     fake::AddFile(u"C:\\s\\m.acf", "manifest");
-    fake::AddFile(u"C:\\s\\hidden.acf", "manifest", kAttributeHidden);
+    fake::AddFile(u"C:\\d\\old.acfx", "old");
     fake::AddFile(u"C:\\d\\old.acf", "old");
-    fake::AddFile(u"C:\\d\\ro.acf", "old", kAttributeReadOnly);
-    fake::AddFile(u"C:\\d\\hidden.acf", "old", kAttributeHidden);
     fake::AddDirectory(u"C:\\d\\dir");
     fake::MakeUncreatable(u"C:\\d\\no.acf");
     fake::AddFile(u"C:\\t\\theirs.acf", "theirs");
     fake::AddFileLink(u"C:\\d\\link.acf", u"C:\\t\\theirs.acf");
     fake::AddFileLink(u"C:\\d\\dangling.acf", u"C:\\t\\gone.acf");
-    fake::AddFile(u"C:\\d\\shared.acf", "theirs");
-    fake::GiveOtherName(u"C:\\d\\shared.acf");
-    std::optional<std::string> before = fake::ReadFile(c.to);
-    EXPECT_EQ(platform::CopyFileTo(c.from, c.to, c.fail_if_exists), c.copied)
-        << &c - cases;
-    EXPECT_EQ(fake::ReadFile(c.to),
-              c.copied ? std::optional<std::string>("manifest") : before)
-        << &c - cases;
+    std::vector<std::string> before = fake::DumpTree();
+    EXPECT_EQ(platform::CopyToNewFile(c.from, c.to), c.copied) << &c - cases;
+    if (c.copied) {
+      EXPECT_EQ(fake::ReadFile(c.to), "manifest") << &c - cases;
+    } else {
+      EXPECT_EQ(fake::DumpTree(), before) << &c - cases;
+    }
   }
   fake::AddFile(u"C:\\s\\ro.acf", "m", kAttributeReadOnly);
-  EXPECT_TRUE(platform::CopyFileTo(u"C:\\s\\ro.acf", u"C:\\d\\copy.acf", true));
+  EXPECT_TRUE(platform::CopyToNewFile(u"C:\\s\\ro.acf", u"C:\\d\\copy.acf"));
   EXPECT_EQ(fake::AttributesOf(u"C:\\d\\copy.acf"),
             kAttributeReadOnly | kAttributeArchive);
 }
@@ -729,11 +764,6 @@ TEST_F(FakeMachineTest, SetAttributesKeepsTheBitsOfTheKind) {
     EXPECT_EQ(fake::AttributesOf(c.path), c.reported);
   }
   EXPECT_FALSE(platform::SetAttributes(u"C:\\missing", kAttributeHidden));
-  // A file's bits are those of its other name too.
-  fake::AddFile(u"C:\\shared", "x", kAttributeReadOnly);
-  fake::GiveOtherName(u"C:\\shared");
-  EXPECT_FALSE(platform::SetAttributes(u"C:\\shared", platform::kAttributeNormal));
-  EXPECT_EQ(fake::AttributesOf(u"C:\\shared"), kAttributeReadOnly);
 }
 
 TEST(FakeDriveTest, DriveListKeepsTheWin32ReturnContract) {
@@ -794,10 +824,9 @@ TEST_F(FakeMachineTest, DriveWithoutMediaIsListedButRefusesEverything) {
   EXPECT_FALSE(platform::PathExists(u"F:\\mystream\\x.txt"));
   EXPECT_FALSE(platform::PathExists(u"C:\\toF\\x.txt"));
   EXPECT_EQ(platform::FindFirst(u"F:\\mystream\\*.*", &entry), nullptr);
-  EXPECT_EQ(platform::CreateFileForWriting(u"F:\\new.txt"), nullptr);
+  EXPECT_EQ(OpenForWriting(u"F:\\new.txt"), nullptr);
   EXPECT_FALSE(platform::MakeDirectory(u"F:\\new"));
-  EXPECT_FALSE(
-      platform::CopyFileTo(u"F:\\mystream\\x.txt", u"C:\\x.txt", false));
+  EXPECT_FALSE(platform::CopyToNewFile(u"F:\\mystream\\x.txt", u"C:\\x.txt"));
   fake::SetMediaPresent(u'F', true);
   EXPECT_TRUE(platform::PathExists(u"C:\\toF\\x.txt"));
 }

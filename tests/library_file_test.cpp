@@ -113,10 +113,9 @@ TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopie
     if (c.layout == kConfigLink)
       fake::AddDirectoryLink(u"D:\\mystream\\Steam平台\\config", u"E:\\theirs");
     fake::AddFile(kCopy, "old copy");
-    RunContext ctx = ctx_;
-    BeginLibraryFile(&ctx);
-    AppendLibraryEntry(&ctx, 1, u"E:\\mystream\\GameA", u"GameA");
-    FinishLibraryFile(&ctx);
+    BeginLibraryFile(&ctx_);
+    AppendLibraryEntry(&ctx_, 1, u"E:\\mystream\\GameA", u"GameA");
+    FinishLibraryFile(&ctx_);
     if (c.layout == kFile) {
       EXPECT_EQ(fake::ReadFile(kLibrary), "old list") << c.what;
     }
@@ -161,7 +160,7 @@ TEST_F(LibraryFileTest, CopyGoesNowhereThatIsNotTheSteamRootsOwn) {
   // A steamapps the reset found to be a link gets no copy either.
   SetUp();
   fake::AddFile(kCopy, "old copy");
-  ctx_.steamapps_is_own = false;
+  ctx_.steamapps.Release();
   Write();
   EXPECT_TRUE(fake::ReadFile(kLibrary)->ends_with("}\r\n"));
   EXPECT_EQ(fake::ReadFile(kCopy), "old copy");

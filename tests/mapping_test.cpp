@@ -118,8 +118,10 @@ TEST_F(MappingTest, NothingIsWrittenIntoFoldersThatAreNotOwn) {
   for (const Case& c : cases) {
     SetUp();
     std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
-    ctx_.steamapps_is_own = c.steamapps_own;
-    ctx_.common_is_own = c.common_own;
+    if (!c.common_own)
+      ctx_.common.Release();
+    if (!c.steamapps_own)
+      ctx_.steamapps.Release();
     Map(game, u"appmanifest_570.acf");
     std::vector<std::u16string> lines = Lines();
     ASSERT_EQ(lines.size(), 2u) << c.what;
@@ -132,32 +134,39 @@ TEST_F(MappingTest, NothingIsWrittenIntoFoldersThatAreNotOwn) {
   }
 }
 
-// CopyFileW follows a link that stands at the destination, even to a
-// target that is missing, and creates the target: where something may
-// stand there, the mapping looks first.
-TEST_F(MappingTest, ManifestCopyNeverGoesThroughALinkLeftAtItsPlace) {
+// Whatever stands where the copy goes stays as it is, and nothing is
+// created through it: a link there, even one whose target is missing,
+// counts as a manifest that exists.
+TEST_F(MappingTest, ManifestCopyNeverGoesThroughWhatStandsAtItsPlace) {
   struct Case {
     const char* what;
-    const char16_t* manifest;
-    bool manifest_left;
-    uint64_t lookups;
+    void (*lay_out)(const std::u16string& destination);
   } cases[] = {
-      {"a manifest the reset could not delete", u"appmanifest_570.acf", true, 1},
-      {"a name that may be an 8.3 name", u"APPMAN~1.ACF", false, 1},
-      {"nothing left: no look", u"appmanifest_570.acf", false, 0},
+      {"a link whose target is missing", [](const std::u16string& d) {
+         fake::AddFileLink(d, u"E:\\theirs.acf");
+       }},
+      {"a link to someone's file", [](const std::u16string& d) {
+         fake::AddFile(u"E:\\theirs.acf", "theirs");
+         fake::AddFileLink(d, u"E:\\theirs.acf");
+       }},
+      {"a directory link", [](const std::u16string& d) {
+         fake::AddDirectory(u"E:\\theirs.acf");
+         fake::AddDirectoryLink(d, u"E:\\theirs.acf");
+       }},
   };
   for (const Case& c : cases) {
     SetUp();
-    std::u16string game = fake::AddGame(u"E:", u"GameB", c.manifest, u"Foo");
-    std::u16string destination = InRoot(u"\\steamapps\\") + c.manifest;
-    ctx_.manifest_left = c.manifest_left;
-    if (c.lookups > 0)
-      fake::AddFileLink(destination, u"E:\\theirs.acf");
-    uint64_t before = Calls("PathExists");
-    Map(game, c.manifest);
-    EXPECT_EQ(Calls("PathExists") - before, c.lookups) << c.what;
-    EXPECT_FALSE(fake::KindOf(u"E:\\theirs.acf")) << c.what;
-    EXPECT_EQ(fake::KindOf(destination).has_value(), true) << c.what;
+    std::u16string game =
+        fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+    std::u16string destination = InRoot(u"\\steamapps\\appmanifest_570.acf");
+    c.lay_out(destination);
+    std::vector<std::string> before = fake::DumpTree();
+    Map(game, u"appmanifest_570.acf");
+    std::vector<std::string> after = fake::DumpTree();
+    std::erase_if(after, [](const std::string& line) {
+      return line.find("common\\Foo [link") != std::string::npos;
+    });
+    EXPECT_EQ(after, before) << c.what;
   }
 }
 

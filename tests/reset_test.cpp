@@ -8,6 +8,7 @@
 #include "library/mapping.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(ResetTest, ClearsCommonAndManifestsAndKeepsTheRest) {
   fake::AddFile(root + u"\\steamapps\\workshop\\appworkshop_570.acf", "w");
 
   RunContext ctx;
-  ctx.steam_root.Assign(root);
+  fake::TakeSteamRoot(&ctx, root);
   ResetSteamRoot(&ctx);
 
   EXPECT_TRUE(fake::ListNames(root + u"\\steamapps\\common").empty());
@@ -42,7 +43,7 @@ TEST(ResetTest, SteamRootWithoutSteamappsIsLeftAsItIs) {
   fake::AddDrive(u'D');
   fake::AddFile(u"D:\\mystream\\Steam平台\\steam.exe", "MZ");
   RunContext ctx;
-  ctx.steam_root.Assign(u"D:\\mystream\\Steam平台");
+  fake::TakeSteamRoot(&ctx, u"D:\\mystream\\Steam平台");
   ResetSteamRoot(&ctx);
   std::vector<std::u16string> left = {u"steam.exe"};
   EXPECT_EQ(fake::ListNames(u"D:\\mystream\\Steam平台"), left);
@@ -82,11 +83,11 @@ TEST(ResetTest, LinkedSteamappsOrCommonIsLeftWhole) {
     std::vector<std::string> outside_before = fake::DumpTree();
 
     RunContext ctx;
-    ctx.steam_root.Assign(root);
+    fake::TakeSteamRoot(&ctx, root);
     ResetSteamRoot(&ctx);
 
-    EXPECT_EQ(ctx.steamapps_is_own, c.steamapps_own) << c.what;
-    EXPECT_EQ(ctx.common_is_own, c.common_own) << c.what;
+    EXPECT_EQ(ctx.steamapps.own(), c.steamapps_own) << c.what;
+    EXPECT_EQ(ctx.common.own(), c.common_own) << c.what;
     EXPECT_EQ(fake::ReadFile(u"F:\\Documents\\letter.txt"), "keep") << c.what;
     EXPECT_EQ(fake::ReadFile(u"F:\\old.acf"), "keep") << c.what;
     EXPECT_TRUE(fake::ReadFile(u"E:\\mystream\\GameB\\steamapps\\appmanifest_570.acf"))
@@ -100,32 +101,10 @@ TEST(ResetTest, LinkedSteamappsOrCommonIsLeftWhole) {
   }
 }
 
-TEST(ResetTest, ManifestThatStaysIsNoted) {
-  fake::ResetCafe();
-  fake::AddDrive(u'D');
-  std::u16string root = fake::AddSteamRoot(u"D:");
-  RunContext ctx;
-  ctx.steam_root.Assign(root);
-  fake::AddFile(root + u"\\steamapps\\appmanifest_1.acf", "copy");
-  ResetSteamRoot(&ctx);
-  EXPECT_FALSE(ctx.manifest_left);
-  EXPECT_TRUE(ctx.steamapps_is_own && ctx.common_is_own);
-  fake::AddFile(root + u"\\steamapps\\appmanifest_2.acf", "copy",
-                platform::kAttributeReadOnly);
-  fake::MakeUnlistable(root + u"\\steamapps\\common");
-  fake::AddFile(root + u"\\steamapps\\appmanifest_3.acf", "copy");
-  fake::AddFileLink(root + u"\\steamapps\\appmanifest_4.acf", u"D:\\gone.acf");
-  fake::LinksUnremovable(true);
-  ResetSteamRoot(&ctx);
-  EXPECT_TRUE(ctx.manifest_left);
-  EXPECT_FALSE(fake::KindOf(root + u"\\steamapps\\appmanifest_2.acf"));
-  EXPECT_TRUE(fake::KindOf(root + u"\\steamapps\\appmanifest_4.acf"));
-}
-
 // A steamapps the reset cannot list may still hold last run's leftovers,
-// a dangling link among them: the copy that follows must look first, or
-// CopyFileW creates the link's target wherever it points.
-TEST(ResetTest, SteamappsThatCannotBeListedMayHoldALeftover) {
+// a dangling link among them: the copy that follows creates nothing
+// through it, wherever it points.
+TEST(ResetTest, LeftoverLinkAtACopysDestinationCreatesNothing) {
   fake::ResetCafe();
   fake::AddDrive(u'D');
   fake::AddDrive(u'E');
@@ -137,12 +116,31 @@ TEST(ResetTest, SteamappsThatCannotBeListedMayHoldALeftover) {
   fake::MakeUnlistable(root + u"\\steamapps");
 
   RunContext ctx;
-  ctx.steam_root.Assign(root);
+  fake::TakeSteamRoot(&ctx, root);
   ResetSteamRoot(&ctx);
   MapGame(&ctx, game, u"appmanifest_570.acf");
 
-  EXPECT_TRUE(ctx.manifest_left);
+  EXPECT_TRUE(ctx.steamapps.own());
   EXPECT_FALSE(fake::KindOf(u"E:\\theirs.acf"));
+  EXPECT_EQ(fake::LinkTarget(root + u"\\steamapps\\appmanifest_570.acf"),
+            u"E:\\theirs.acf");
+}
+
+// The folders the reset works in stay held for the later phases, and
+// nobody can move them away meanwhile.
+TEST(ResetTest, OwnFoldersStayHeld) {
+  fake::ResetCafe();
+  fake::AddDrive(u'D');
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  RunContext ctx;
+  fake::TakeSteamRoot(&ctx, root);
+  ResetSteamRoot(&ctx);
+  for (std::u16string path : {root, root + u"\\steamapps",
+                              root + u"\\steamapps\\common",
+                              std::u16string(u"D:\\mystream")}) {
+    EXPECT_TRUE(fake::IsHeld(path)) << fake::Utf8(path);
+    EXPECT_FALSE(fake::MoveEntry(path, path + u".moved")) << fake::Utf8(path);
+  }
 }
 
 }  // namespace

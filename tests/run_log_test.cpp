@@ -17,6 +17,7 @@ class RunLogTest : public testing::Test {
  protected:
   void SetUp() override {
     fake::ResetCafe();
+    ctx_.executable_folder.HoldFound(u"C:\\Cafe");
     ctx_.log_path.Assign(fake::kLogPath);
   }
   RunContext ctx_;
@@ -61,7 +62,9 @@ TEST_F(RunLogTest, EveryMessageReadsAsWritten) {
 
 TEST_F(RunLogTest, LogIsNotSharedWhileOpen) {
   OpenRunLog(&ctx_);
-  EXPECT_EQ(platform::CreateFileForWriting(fake::kLogPath), nullptr);
+  platform::EntryFacts facts;
+  EXPECT_EQ(platform::OpenFileForWriting(fake::kLogPath, false, &facts),
+            nullptr);
   CloseRunLog(&ctx_);
   EXPECT_TRUE(fake::LogIsEmpty());
 }

@@ -132,8 +132,11 @@ TEST_F(RunTest, SecondRunRemakesTheFirstRunsMappingsAndLogsOnlyItsOwn) {
   // Between the runs GameC is uninstalled and GameD arrives.
   fake::AddDrive(u'F');
   fake::AddGame(u"F:", u"GameD", u"appmanifest_440.acf", u"Delta");
-  ASSERT_TRUE(platform::DeleteEntry(u"E:\\mystream\\GameC",
+  fake::OwnFolder store(u"E:\\mystream");
+  ASSERT_TRUE(platform::DeleteEntry(store.folder, u"GameC",
                                     platform::kAttributeDirectory));
+  store.folder.Release();
+  store.parent.Release();
   fake::SetLocalTime(9, 0, 0);
 
   EXPECT_EQ(RunQuorvel(), 0);
@@ -212,9 +215,10 @@ TEST_F(RunTest, LargeRunLogsEveryLineInAFewWritesBeforeAnythingStarts) {
       fake::ReadFile(root + u"\\config\\libraryfolders.vdf")->size();
   ASSERT_GT(log_bytes, 2 * kTextFileBufferSize);
   // Every write but the last of a file carries a full buffer, short at
-  // most of one unit that did not fit; nothing else is written.
+  // most of one unit that did not fit; the library file's copy goes in
+  // one write; nothing else is written.
   size_t most = log_bytes / (kTextFileBufferSize - 3) + 1 +
-                library_bytes / (kTextFileBufferSize - 3) + 1;
+                library_bytes / (kTextFileBufferSize - 3) + 1 + 1;
   EXPECT_LE(fake::OperationCounts().at("WriteToFile"), most);
   ASSERT_EQ(fake::StartedProcesses().size(), 2u);
   for (const fake::StartedProcess& started : fake::StartedProcesses())

@@ -14,6 +14,7 @@ class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     fake::ResetCafe();
+    ctx_.executable_folder.HoldFound(u"C:\\Cafe");
     ctx_.settings_path.Assign(fake::kSettingsPath);
   }
   std::u16string List() const { return ctx_.game_id_list; }

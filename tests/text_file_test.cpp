@@ -10,6 +10,15 @@
 
 namespace {
 
+// Opens `path` in the executable's folder, held as the run holds it.
+bool OpenIn(const char16_t* path, TextEncoding encoding, TextFile* file) {
+  platform::HeldFolder folder;
+  folder.HoldFound(u"C:\\Cafe");
+  PathBuffer buffer;
+  buffer.Assign(path);
+  return OpenTextFile(folder, buffer, encoding, file);
+}
+
 constexpr char16_t kPath[] = u"C:\\Cafe\\out.txt";
 
 uint64_t Count(const char* operation) {
@@ -55,7 +64,7 @@ TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
   for (const Case& c : cases) {
     SetUp();
     TextFile file;
-    ASSERT_TRUE(OpenTextFile(kPath, c.encoding, &file)) << c.what;
+    ASSERT_TRUE(OpenIn(kPath, c.encoding, &file)) << c.what;
     std::string expected = ByteOrderMark(c.encoding);
     for (const std::u16string& text : c.texts) {
       WriteText(&file, text);
@@ -73,7 +82,7 @@ TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
 
 TEST_F(TextFileTest, NothingReachesTheDiskBeforeCloseUnlessTheBufferFills) {
   TextFile file;
-  ASSERT_TRUE(OpenTextFile(kPath, TextEncoding::kUtf16Le, &file));
+  ASSERT_TRUE(OpenIn(kPath, TextEncoding::kUtf16Le, &file));
   for (int i = 0; i < 100; ++i)
     WriteText(&file, u"a line\n");
   EXPECT_EQ(Count("WriteToFile"), 0u);
@@ -90,14 +99,14 @@ TEST_F(TextFileTest, FileThatIsNotOpenWritesNothing) {
 
   fake::MakeUncreatable(kPath);
   TextFile refused;
-  EXPECT_FALSE(OpenTextFile(kPath, TextEncoding::kUtf8, &refused));
+  EXPECT_FALSE(OpenIn(kPath, TextEncoding::kUtf8, &refused));
   WriteText(&refused, u"lost");
   CloseTextFile(&refused);
   EXPECT_FALSE(fake::KindOf(kPath));
 
   constexpr char16_t kOther[] = u"C:\\Cafe\\other.txt";
   TextFile closed;
-  ASSERT_TRUE(OpenTextFile(kOther, TextEncoding::kUtf8, &closed));
+  ASSERT_TRUE(OpenIn(kOther, TextEncoding::kUtf8, &closed));
   WriteText(&closed, u"kept\n");
   CloseTextFile(&closed);
   WriteText(&closed, u"lost");

@@ -23,14 +23,24 @@ void Nothing(const char16_t*) {}
 // Writes the bytes the file already holds, as equal draws do.
 void WriteSameBytes(const char16_t* path) {
   std::string bytes = fake::ReadFile(path).value_or("");
-  platform::File* file = platform::CreateFileForWriting(path);
+  platform::EntryFacts facts;
+  platform::File* file = platform::OpenFileForWriting(path, false, &facts);
   ASSERT_NE(file, nullptr);
+  platform::EmptyFile(file);
   platform::WriteToFile(file, bytes.data(), bytes.size());
   platform::CloseFile(file);
 }
 
+// Writes another file's bytes over it, as the library file's copy is made.
 void CopyOver(const char16_t* path) {
-  platform::CopyFileTo(u"D:\\source.vdf", path, false);
+  std::string bytes = fake::ReadFile(u"D:\\source.vdf").value_or("");
+  platform::EntryFacts facts;
+  platform::File* file = platform::OpenFileForWriting(path, false, &facts);
+  if (!file)
+    return;
+  platform::EmptyFile(file);
+  platform::WriteToFile(file, bytes.data(), bytes.size());
+  platform::CloseFile(file);
 }
 
 TEST(WrittenFilesTest, AFileWrittenWithTheBytesItHadStillShowsAsWritten) {

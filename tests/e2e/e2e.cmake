@@ -26,7 +26,7 @@ target_include_directories(quorvel_win32_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(quorvel_win32_test PRIVATE
   _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
 target_link_options(quorvel_win32_test PRIVATE -static)
-target_link_libraries(quorvel_win32_test PRIVATE shell32)
+target_link_libraries(quorvel_win32_test PRIVATE shell32 advapi32)
 
 find_package(Python3 COMPONENTS Interpreter)
 find_program(QUORVEL_WINE wine)

@@ -9,6 +9,23 @@
 
 namespace fake {
 
+OwnFolder::OwnFolder(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  std::u16string parent_path(path.substr(0, slash));
+  if (parent_path.size() == 2)
+    parent_path += u'\\';
+  parent.HoldFound(parent_path);
+  folder.HoldOwn(parent, path.substr(slash + 1), platform::HoldFor::kKeeping);
+}
+
+void TakeSteamRoot(RunContext* ctx, std::u16string_view root) {
+  ctx->steam_root.Assign(root);
+  PathBuffer store = ctx->steam_root;
+  store.RemoveLastComponent();
+  ctx->store_folder.HoldFound(store.view());
+  ctx->steam_root_folder.HoldFound(root);
+}
+
 void ResetCafe() {
   Reset();
   AddDrive(u'C');
@@ -18,10 +35,16 @@ void ResetCafe() {
 }
 
 void ResetCafeWithSteamRoot(RunContext* ctx) {
+  // Holds on the machine that goes must not outlive it.
+  for (platform::HeldFolder* held :
+       {&ctx->executable_folder, &ctx->store_folder, &ctx->steam_root_folder,
+        &ctx->steamapps, &ctx->common, &ctx->config})
+    held->Release();
   ResetCafe();
   AddDrive(u'D');
   AddDrive(u'E');
-  ctx->steam_root.Assign(AddSteamRoot(u"D:"));
+  TakeSteamRoot(ctx, AddSteamRoot(u"D:"));
+  ctx->executable_folder.HoldFound(u"C:\\Cafe");
   ctx->log_path.Assign(kLogPath);
   ctx->settings_path.Assign(kSettingsPath);
   // The reset finds the Steam root's folders its own.

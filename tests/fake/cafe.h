@@ -16,12 +16,24 @@ constexpr char16_t kExecutablePath[] = u"C:\\Cafe\\Quorvel.exe";
 constexpr char16_t kLogPath[] = u"C:\\Cafe\\Quorvel.log";
 constexpr char16_t kSettingsPath[] = u"C:\\Cafe\\steam_config.ini";
 
+// `path` held as one of the run's own folders, the way the reset holds
+// steamapps and common, from its parent held as found.
+struct OwnFolder {
+  explicit OwnFolder(std::u16string_view path);
+  platform::HeldFolder parent;
+  platform::HeldFolder folder;
+};
+
+// `ctx` takes `root` as the Steam root, holding it and its store folder
+// as discovery does.
+void TakeSteamRoot(RunContext* ctx, std::u16string_view root);
+
 // A fresh machine with drive C: holding C:\Cafe and the executable.
 void ResetCafe();
 
 // A fresh café with drives D: and E:, the Steam root on D:, and `ctx`
-// pointing at it and at the log next to the executable, as the paths
-// phase, discovery and the reset leave it.
+// pointing at it and at the log next to the executable, holding what the
+// paths phase, discovery and the reset leave held.
 void ResetCafeWithSteamRoot(RunContext* ctx);
 
 // `drive` + "\mystream\Steam平台" with steamapps\common, config, gamepatch

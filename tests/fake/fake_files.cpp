@@ -19,40 +19,6 @@ bool HasAttribute(const Node& node, uint32_t attribute) {
   return (node.attributes & attribute) != 0;
 }
 
-// Where a file is to be written: a folder or a link to one refuses, a
-// file link leads to its target. False when nothing can be written there.
-bool LocateWritable(const ParsedPath& path, Location* out) {
-  if (path.parts.empty() || path.trailing_separator ||
-      !Locate(path, false, out))
-    return false;
-  if (out->node && IsFolderLike(*out->node))
-    return false;
-  if (out->node && out->node->kind == NodeKind::kFileLink &&
-      !Locate(path, true, out))
-    return false;
-  return out->parent && !(out->node && IsFolderLike(*out->node));
-}
-
-// The Win32 layer's own refusal before it replaces a file: a link at the
-// path is never written through, whatever it points to.
-bool IsLinkAt(const ParsedPath& path) {
-  Location where;
-  return Locate(path, false, &where) && where.node && IsLink(*where.node);
-}
-
-// CREATE_ALWAYS with normal attributes over an existing file.
-bool CanOverwrite(const Node& file, uint32_t new_attributes) {
-  if (file.open || file.has_other_name ||
-      HasAttribute(file, platform::kAttributeReadOnly))
-    return false;
-  for (uint32_t kept :
-       {platform::kAttributeHidden, platform::kAttributeSystem}) {
-    if (HasAttribute(file, kept) && !(new_attributes & kept))
-      return false;
-  }
-  return true;
-}
-
 // Truncates the file found at `where`, or creates it.
 Node* WriteFileAt(const Location& where, uint32_t attributes) {
   Node* file = where.node;
@@ -72,10 +38,17 @@ bool DriveHasMedia(char16_t letter) {
   return drive != TheMachine().drives.end() && drive->second.media;
 }
 
-// Where a new entry goes: the parent exists and nothing is there yet.
+// Where a new entry goes: the parent exists, is not about to go, and
+// nothing is there yet.
 bool LocateNew(const char16_t* text, ParsedPath* path, Location* out) {
   return ParsePath(TextOf(text), path) && !path->parts.empty() &&
-         Locate(*path, false, out) && !out->node;
+         Locate(*path, false, out) && !out->node && out->parent &&
+         !out->parent->delete_pending;
+}
+
+// Deleting opens the entry for deletion, which no holder shares.
+bool IsInUse(const Node& node) {
+  return node.open || node.holds > 0 || node.delete_pending;
 }
 
 }  // namespace
@@ -103,23 +76,48 @@ bool GetAttributes(const char16_t* path, uint32_t* attributes) {
   return true;
 }
 
-File* CreateFileForWriting(const char16_t* path) {
-  fake::Count("CreateFileForWriting");
+File* OpenFileForWriting(const char16_t* path, bool create_only,
+                         EntryFacts* facts) {
+  fake::Count("OpenFileForWriting");
   ParsedPath parsed;
   Location where;
   fake::Machine& machine = fake::TheMachine();
   if (!fake::ParsePath(fake::TextOf(path), &parsed) ||
       fake::IsUncreatable(machine.uncreatable_files, parsed) ||
-      fake::IsLinkAt(parsed) || !fake::LocateWritable(parsed, &where))
+      parsed.parts.empty() || parsed.trailing_separator ||
+      !fake::Locate(parsed, machine.links_open_as_targets, &where) ||
+      !where.parent)
     return nullptr;
-  if (where.node && !fake::CanOverwrite(*where.node, 0))
-    return nullptr;
+  Node* node = where.node;
+  if (node) {
+    // Write access is refused on a folder, on a read-only file and on
+    // one that others have open; a file link is opened as itself.
+    if (create_only || fake::IsFolderLike(*node) || fake::IsInUse(*node) ||
+        fake::HasAttribute(*node, kAttributeReadOnly))
+      return nullptr;
+  } else {
+    if (where.parent->delete_pending)
+      return nullptr;
+    node = fake::CreateNode(where.parent, where.name, NodeKind::kFile);
+    node->attributes = kAttributeArchive;
+  }
+  fake::ReadFacts(*node, facts);
   auto file = std::make_unique<File>();
-  file->node = fake::WriteFileAt(where, kAttributeArchive);
+  file->node = node;
   file->node->open = true;
   file->drive = parsed.drive;
   machine.files.push_back(std::move(file));
   return machine.files.back().get();
+}
+
+bool EmptyFile(File* file) {
+  fake::Count("EmptyFile");
+  if (!fake::Owns(fake::TheMachine().files, file) ||
+      !fake::DriveHasMedia(file->drive))
+    return false;
+  file->node->bytes.clear();
+  file->node->attributes |= kAttributeArchive;
+  return true;
 }
 
 bool WriteToFile(File* file, const void* data, size_t size) {
@@ -141,23 +139,22 @@ void CloseFile(File* file) {
   fake::Release(&machine.files, file);
 }
 
-bool CopyFileTo(const char16_t* from, const char16_t* to, bool fail_if_exists) {
-  fake::Count("CopyFileTo");
+bool CopyToNewFile(const char16_t* from, const char16_t* to) {
+  fake::Count("CopyToNewFile");
   Location source;
   if (!fake::LocateText(fake::TextOf(from), true, &source) || !source.node ||
       source.node->kind != NodeKind::kFile || source.node->open)
     return false;
   ParsedPath parsed;
   Location where;
+  // Whatever stands at the destination, a dangling link too, is there.
   if (!fake::ParsePath(fake::TextOf(to), &parsed) ||
       fake::IsUncreatable(fake::TheMachine().uncreatable_files, parsed) ||
-      (!fail_if_exists && fake::IsLinkAt(parsed)) ||
-      !fake::LocateWritable(parsed, &where))
+      parsed.parts.empty() || parsed.trailing_separator ||
+      !fake::Locate(parsed, false, &where) || where.node || !where.parent ||
+      where.parent->delete_pending)
     return false;
   uint32_t attributes = source.node->attributes | kAttributeArchive;
-  if (where.node && (fail_if_exists || where.node == source.node ||
-                     !fake::CanOverwrite(*where.node, attributes)))
-    return false;
   std::string bytes = source.node->bytes;
   fake::WriteFileAt(where, attributes)->bytes = bytes;
   return true;
@@ -197,8 +194,7 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
 bool SetAttributes(const char16_t* path, uint32_t attributes) {
   fake::Count("SetAttributes");
   Location where;
-  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
-      where.node->has_other_name)
+  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node)
     return false;
   where.node->attributes = attributes & fake::kSettableAttributes;
   return true;
@@ -209,7 +205,7 @@ bool RemoveEmptyDirectory(const char16_t* path) {
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
       !where.parent || !fake::IsFolderLike(*where.node) ||
-      !where.node->children.empty() ||
+      !where.node->children.empty() || fake::IsInUse(*where.node) ||
       fake::HasAttribute(*where.node, kAttributeReadOnly) ||
       fake::IsUnremovableLink(*where.node))
     return false;
@@ -221,7 +217,7 @@ bool RemoveFile(const char16_t* path) {
   fake::Count("RemoveFile");
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
-      where.node->open || fake::IsFolderLike(*where.node) ||
+      fake::IsInUse(*where.node) || fake::IsFolderLike(*where.node) ||
       fake::HasAttribute(*where.node, kAttributeReadOnly) ||
       fake::IsUnremovableLink(*where.node))
     return false;

@@ -281,6 +281,86 @@ void AttachDriveDuringFetch(char16_t letter, int times) {
     TheMachine().pending_attaches.push_back({letter, times});
 }
 
+namespace {
+
+thread_local int current_process = 1;
+thread_local std::u16string current_executable;
+
+}  // namespace
+
+int CurrentProcess() { return current_process; }
+
+const std::u16string& ExecutablePathOfCurrent() {
+  return current_executable.empty() ? TheMachine().executable_path
+                                    : current_executable;
+}
+
+void SetBetweenOperations(std::function<void()> act) {
+  TheMachine().between_operations = std::move(act);
+}
+
+void SetWaitForLock(std::function<bool()> wait) {
+  TheMachine().wait_for_lock = std::move(wait);
+}
+
+void ActAsProcess(int process, std::u16string_view executable_path) {
+  current_process = process;
+  current_executable = std::u16string(executable_path);
+}
+
+bool MoveEntry(std::u16string_view from, std::u16string_view to) {
+  Location source;
+  Location destination;
+  if (!LocateText(from, false, &source) || !source.node || !source.parent ||
+      InUse(*source.node) || !LocateText(to, false, &destination) ||
+      destination.node || !destination.parent ||
+      destination.parent->delete_pending)
+    return false;
+  // A folder is not moved into itself.
+  for (const Node* at = destination.parent; at; at = at->parent) {
+    if (at == source.node)
+      return false;
+  }
+  std::unique_ptr<Node> moved =
+      std::move(source.parent->children[Fold(source.node->name)]);
+  source.parent->Drop(source.node);
+  moved->name = destination.name;
+  if (!moved->short_name.empty())
+    moved->short_name = NewShortName(*destination.parent, destination.name);
+  destination.parent->Adopt(std::move(moved));
+  return true;
+}
+
+bool RemoveEntry(std::u16string_view path) {
+  Location where;
+  if (!LocateText(path, false, &where) || !where.node || !where.parent ||
+      InUse(*where.node) || !where.node->children.empty())
+    return false;
+  where.parent->Drop(where.node);
+  return true;
+}
+
+void LinksOpenAsTargets(bool as_targets) {
+  TheMachine().links_open_as_targets = as_targets;
+}
+
+void KeepRunLockElsewhere(bool kept) { TheMachine().lock_kept_elsewhere = kept; }
+
+void MakeRunLockUnavailable(bool unavailable) {
+  TheMachine().lock_unavailable = unavailable;
+}
+
+uint32_t LastRunLockWait() { return TheMachine().last_lock_wait; }
+
+int RunLockOwner() { return TheMachine().lock_owner; }
+
+bool AnyEntryHeld() { return !TheMachine().helds.empty(); }
+
+bool IsHeld(std::u16string_view path) {
+  std::optional<Node*> node = NodeAt(path, false);
+  return node && (*node)->holds > 0;
+}
+
 void SetExecutablePath(std::u16string_view path) {
   TheMachine().executable_path = std::u16string(path);
 }

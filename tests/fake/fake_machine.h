@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -148,6 +149,47 @@ void MakeUncreatableDirectory(std::u16string_view path);
 // faults in the order they were set; a letter already present gives way
 // to the next free one.
 void AttachDriveDuringFetch(char16_t letter, int times = 1);
+
+// --- Sharing the machine --------------------------------------------------
+
+// Called after every platform operation, to act between two of them: a
+// process that moves folders, or a second run. Empty: nothing acts.
+void SetBetweenOperations(std::function<void()> act);
+
+// Called while a run waits for the run lock that another process holds;
+// it returns once others have run, false when none can.
+void SetWaitForLock(std::function<bool()> wait);
+
+// The calling thread acts as process `process` (1 unless set), with its
+// own executable path when one is given.
+void ActAsProcess(int process, std::u16string_view executable_path = {});
+
+// Renames the entry at `from` to the free name `to`, as MoveFileExW does
+// without replacing: refused while the entry or anything inside it is
+// held or open.
+bool MoveEntry(std::u16string_view from, std::u16string_view to);
+
+// Removes a file, a link or an empty folder as another process would:
+// refused while it is held or open.
+bool RemoveEntry(std::u16string_view path);
+
+// Holds and files opened for writing open a link as its target, as Wine
+// does with a Unix symlink: the handle shows no link.
+void LinksOpenAsTargets(bool as_targets);
+
+// The run lock is kept by another process for good, or cannot be opened.
+void KeepRunLockElsewhere(bool kept);
+void MakeRunLockUnavailable(bool unavailable);
+// The wait the last taker of the run lock allowed, in milliseconds.
+uint32_t LastRunLockWait();
+// The process holding the run lock, 0 for none.
+int RunLockOwner();
+
+// True while any entry is held open.
+bool AnyEntryHeld();
+
+// True while the entry at `path` itself is held.
+bool IsHeld(std::u16string_view path);
 
 // --- Everything else the platform gives -----------------------------------
 

@@ -32,7 +32,7 @@ void RestoreStartupErrorMode() {
 
 bool GetExecutablePath(PathBuffer* out) {
   fake::Count("GetExecutablePath");
-  return out->Assign(fake::TheMachine().executable_path);
+  return out->Assign(fake::ExecutablePathOfCurrent());
 }
 
 LocalTime ReadLocalTime() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,7 +43,14 @@ struct Node {
   // A file with a second name somewhere else (a hard link): its content
   // and attributes are those of the other name too.
   bool has_other_name = false;
+  // Opened for writing, shared with no one.
   bool open = false;
+  // Held open without delete sharing, and how many of those holds may
+  // delete; a held entry cannot be renamed or removed by anyone else.
+  int holds = 0;
+  int removing_holds = 0;
+  // Goes when its last hold is released.
+  bool delete_pending = false;
 
   // The child named `name` without regard to case, by its long name or
   // its short one.
@@ -70,6 +78,13 @@ struct Listing {
 struct File {
   fake::Node* node = nullptr;
   char16_t drive = 0;
+};
+struct Held {
+  fake::Node* node = nullptr;
+  bool removing = false;
+};
+struct RunLock {
+  int process = 0;
 };
 struct RandomSource {};
 struct Process {
@@ -114,6 +129,25 @@ struct Machine {
 
   std::map<std::string, uint64_t> counts;
 
+  // Holds and files opened for writing open links as their targets, as
+  // Wine does with a Unix symlink.
+  bool links_open_as_targets = false;
+
+  // The run lock: the process holding it (0: none), a lock someone else
+  // keeps for good, one that cannot be opened at all, and the wait the
+  // last taker allowed.
+  int lock_owner = 0;
+  bool lock_kept_elsewhere = false;
+  bool lock_unavailable = false;
+  uint32_t last_lock_wait = 0;
+
+  std::function<void()> between_operations;
+  // A taker of a lock another process holds waits through this; false
+  // when no other process can run.
+  std::function<bool()> wait_for_lock;
+  bool in_hook = false;
+
+  std::vector<std::unique_ptr<platform::Held>> helds;
   std::vector<std::unique_ptr<platform::Listing>> listings;
   std::vector<std::unique_ptr<platform::File>> files;
   std::vector<std::unique_ptr<platform::RandomSource>> random_sources;
@@ -122,8 +156,25 @@ struct Machine {
 
 Machine& TheMachine();
 
-// Counts one call of a platform operation.
+// Counts one call of a platform operation, and lets whatever acts between
+// two operations act.
 void Count(const char* operation);
+
+// The process making the current call (1 unless set for a thread).
+int CurrentProcess();
+
+// The executable path of the current process.
+const std::u16string& ExecutablePathOfCurrent();
+
+// Where `node` is, as its final path: drive and names as stored.
+std::u16string FinalPathOf(const Node& node);
+
+// The facts a handle on `node` gives.
+void ReadFacts(const Node& node, platform::EntryFacts* facts);
+
+// True while `node`, or anything inside it, is held or open: Windows
+// then refuses to rename it.
+bool InUse(const Node& node);
 
 // Frees a handle the machine owns; false when it is not one of them.
 template <typename T>

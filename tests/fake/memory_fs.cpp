@@ -8,7 +8,25 @@ Machine& TheMachine() {
   return machine;
 }
 
-void Count(const char* operation) { ++TheMachine().counts[operation]; }
+void Count(const char* operation) {
+  Machine& machine = TheMachine();
+  ++machine.counts[operation];
+  if (!machine.between_operations || machine.in_hook)
+    return;
+  machine.in_hook = true;
+  machine.between_operations();
+  machine.in_hook = false;
+}
+
+bool InUse(const Node& node) {
+  if (node.open || node.holds > 0)
+    return true;
+  for (const auto& [key, child] : node.children) {
+    if (InUse(*child))
+      return true;
+  }
+  return false;
+}
 
 Node* Node::Find(std::u16string_view child_name) const {
   std::u16string folded = Fold(child_name);
@@ -64,6 +82,16 @@ static ParsedPath PathOf(const Node& node) {
   for (const Node* at = &node; at->parent; at = at->parent)
     path.parts.insert(path.parts.begin(), at->name);
   return path;
+}
+
+std::u16string FinalPathOf(const Node& node) {
+  ParsedPath path = PathOf(node);
+  std::u16string text = {path.drive, u':'};
+  if (path.parts.empty())
+    return text + u"\\";
+  for (const std::u16string& part : path.parts)
+    text += u"\\" + part;
+  return text;
 }
 
 bool ResolveTarget(std::u16string_view target, const Node& folder,

@@ -1,0 +1,89 @@
+#include "platform/held_folder.h"
+
+#include "base/text_compare.h"
+
+namespace platform {
+
+bool ScopedHold::Hold(const char16_t* path, bool as_itself, HoldFor purpose) {
+  Release();
+  held_ = HoldEntry(path, as_itself, purpose, &facts_);
+  return held_ != nullptr;
+}
+
+void ScopedHold::Release() {
+  if (held_)
+    ReleaseHeld(held_);
+  held_ = nullptr;
+  facts_ = EntryFacts();
+}
+
+bool IsNamedInside(const EntryFacts& facts, const PathBuffer& parent_final,
+                   std::u16string_view name) {
+  std::u16string_view parent = parent_final.view();
+  std::u16string_view path = facts.final_path.view();
+  if (parent.empty() || path.size() <= parent.size())
+    return false;
+  // A drive root's final path ends in its backslash; a folder's does not.
+  size_t start = parent.size();
+  if (!parent.ends_with(u'\\')) {
+    if (path[start] != u'\\')
+      return false;
+    ++start;
+  }
+  return EqualsIgnoreCase(path.substr(0, parent.size()), parent) &&
+         EqualsIgnoreCase(path.substr(start), name);
+}
+
+bool IsRealFolderFacts(const EntryFacts& facts) {
+  return (facts.attributes & kAttributeDirectory) &&
+         !(facts.attributes & kAttributeReparsePoint);
+}
+
+bool HeldFolder::HoldFound(std::u16string_view path) {
+  Release();
+  if (!path_.Assign(path) ||
+      !self_.Hold(path_.c_str(), true, HoldFor::kKeeping)) {
+    Release();
+    return false;
+  }
+  const EntryFacts* leads_to = &self_.facts();
+  if (self_.facts().attributes & kAttributeReparsePoint) {
+    if (!through_.Hold(path_.c_str(), false, HoldFor::kKeeping)) {
+      Release();
+      return false;
+    }
+    leads_to = &through_.facts();
+  }
+  if (!(leads_to->attributes & kAttributeDirectory) ||
+      leads_to->final_path.empty()) {
+    Release();
+    return false;
+  }
+  final_path_ = leads_to->final_path;
+  return true;
+}
+
+bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
+                         HoldFor purpose) {
+  Release();
+  if (!parent.held() || !path_.Assign(parent.path().view()) ||
+      !path_.Join(name) || !self_.Hold(path_.c_str(), true, purpose) ||
+      !IsRealFolderFacts(self_.facts()) ||
+      !IsNamedInside(self_.facts(), parent.final_path(), name)) {
+    Release();
+    return false;
+  }
+  final_path_ = self_.facts().final_path;
+  own_ = true;
+  return true;
+}
+
+void HeldFolder::Release() {
+  self_.Release();
+  through_.Release();
+  path_.Clear();
+  final_path_.Clear();
+  own_ = false;
+}
+
+}  // namespace platform

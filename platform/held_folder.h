@@ -1,0 +1,81 @@
+// Folders the run works in, held open for as long as it works in them, so
+// that nobody can rename, remove or replace one meanwhile: a path looked
+// at once and acted on later could lead somewhere else by then. Whether
+// the run may act in a folder is decided here, on the opened object.
+#pragma once
+
+#include <string_view>
+
+#include "base/path_buffer.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+// One entry held open, closed by its owner on every path.
+class ScopedHold {
+ public:
+  ScopedHold() = default;
+  ~ScopedHold() { Release(); }
+  ScopedHold(const ScopedHold&) = delete;
+  ScopedHold& operator=(const ScopedHold&) = delete;
+
+  bool Hold(const char16_t* path, bool as_itself, HoldFor purpose);
+  void Release();
+
+  Held* get() const { return held_; }
+  const EntryFacts& facts() const { return facts_; }
+
+ private:
+  Held* held_ = nullptr;
+  EntryFacts facts_;
+};
+
+// True when `facts` are those of the entry named `name` directly inside
+// the folder whose final path is `parent_final`. Where a handle cannot
+// show that a link was opened (one Windows implementation opens a link's
+// target even when asked for the link), the place tells.
+bool IsNamedInside(const EntryFacts& facts, const PathBuffer& parent_final,
+                   std::u16string_view name);
+
+// A real folder that is itself there: no link, no junction.
+bool IsRealFolderFacts(const EntryFacts& facts);
+
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  // The folder at `path` as the run finds it: an operator may have made
+  // it a link, which is worked through and is itself held so that it
+  // keeps leading where it led. False when no folder is there.
+  bool HoldFound(std::u16string_view path);
+
+  // The folder `name` inside `parent` as one of the run's own: a real
+  // folder, not a link, directly inside `parent`, as its handle tells.
+  // False, with nothing held, for anything else.
+  bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
+               HoldFor purpose);
+
+  void Release();
+
+  // A folder is held and leads where the path said.
+  bool held() const { return through_.get() || self_.get(); }
+  // Held by HoldOwn: the run may delete and write in it.
+  bool own() const { return own_; }
+
+  const PathBuffer& path() const { return path_; }
+  const PathBuffer& final_path() const { return final_path_; }
+  // The hold on the folder itself, for removing it.
+  Held* handle() const { return self_.get(); }
+  const EntryFacts& facts() const { return self_.facts(); }
+
+ private:
+  ScopedHold self_;
+  ScopedHold through_;
+  PathBuffer path_;
+  PathBuffer final_path_;
+  bool own_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "platform/own_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kKeptAttributes = kAttributeReadOnly | kAttributeHidden |
+                                     kAttributeSystem | kAttributeDirectory |
+                                     kAttributeReparsePoint;
+
+std::u16string_view LastComponent(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool IsOwnFileFacts(const EntryFacts& facts, const PathBuffer& parent_final,
+                    std::u16string_view name) {
+  return (facts.attributes & kKeptAttributes) == 0 && facts.names == 1 &&
+         IsNamedInside(facts, parent_final, name);
+}
+
+File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
+                  bool create_only) {
+  if (!folder.held() || path.empty())
+    return nullptr;
+  EntryFacts facts;
+  File* file = OpenFileForWriting(path.c_str(), create_only, &facts);
+  if (!file)
+    return nullptr;
+  // A file that was there keeps its content until it is known to be ours.
+  if (!IsOwnFileFacts(facts, folder.final_path(), LastComponent(path.view())) ||
+      (!create_only && !EmptyFile(file))) {
+    CloseFile(file);
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Files the run writes (its log and settings, the library file and its
+// copy): opened as themselves and checked on the handle that writes them,
+// so that a link or a file swapped in after a look can never receive the
+// bytes.
+#pragma once
+
+#include <string_view>
+
+#include "base/path_buffer.h"
+#include "platform/held_folder.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+// A plain file of the run's own: not a folder or a link, one name only
+// (another name's content would change too), not read-only, hidden or
+// system (kept by whoever set them), and `name` directly in the folder
+// whose final path is `parent_final`.
+bool IsOwnFileFacts(const EntryFacts& facts, const PathBuffer& parent_final,
+                    std::u16string_view name);
+
+// Opens the file at `path`, which names an entry directly in `folder`, to
+// be written from its start; with `create_only` only where nothing stands.
+// nullptr, with nothing written, when what is there is not the run's own.
+File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
+                  bool create_only);
+
+}  // namespace platform

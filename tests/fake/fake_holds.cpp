@@ -1,0 +1,118 @@
+// Entries held open and the run lock on the in-memory machine, with the
+// sharing rules of Windows: a holder shares reading and writing, never
+// deletion, so a held entry cannot be renamed, removed or opened for
+// deletion by anyone else.
+#include "tests/fake/machine_state.h"
+
+namespace fake {
+
+void ReadFacts(const Node& node, platform::EntryFacts* facts) {
+  facts->attributes = ReportedAttributes(node);
+  bool folder = node.kind == NodeKind::kDirectory ||
+                node.kind == NodeKind::kDirectoryLink;
+  facts->names = !folder && node.has_other_name ? 2 : 1;
+  facts->final_path.Clear();
+  facts->final_path.Assign(FinalPathOf(node));
+}
+
+}  // namespace fake
+
+namespace platform {
+
+using fake::Location;
+using fake::Node;
+
+Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
+                EntryFacts* facts) {
+  fake::Count("HoldEntry");
+  fake::Machine& machine = fake::TheMachine();
+  Location where;
+  bool follow = !as_itself || machine.links_open_as_targets;
+  if (!fake::LocateText(fake::TextOf(path), follow, &where) || !where.node)
+    return nullptr;
+  Node* node = where.node;
+  // A writer shares nothing; a holder that may delete is not shared with
+  // by one that does not share deletion, and the other way round.
+  bool removing = purpose == HoldFor::kRemoving;
+  if (node->open || node->delete_pending || node->removing_holds > 0 ||
+      (removing && node->holds > 0))
+    return nullptr;
+  fake::ReadFacts(*node, facts);
+  auto held = std::make_unique<Held>();
+  held->node = node;
+  held->removing = removing;
+  ++node->holds;
+  if (removing)
+    ++node->removing_holds;
+  machine.helds.push_back(std::move(held));
+  return machine.helds.back().get();
+}
+
+bool SetHeldAttributes(Held* held, uint32_t attributes) {
+  fake::Count("SetHeldAttributes");
+  if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)
+    return false;
+  held->node->attributes = attributes & fake::kSettableAttributes;
+  return true;
+}
+
+bool RemoveHeld(Held* held) {
+  fake::Count("RemoveHeld");
+  if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)
+    return false;
+  Node* node = held->node;
+  if (!node->parent || !node->children.empty() ||
+      (node->attributes & kAttributeReadOnly) ||
+      (fake::IsLink(*node) && fake::TheMachine().links_unremovable))
+    return false;
+  node->delete_pending = true;
+  return true;
+}
+
+void ReleaseHeld(Held* held) {
+  fake::Count("ReleaseHeld");
+  fake::Machine& machine = fake::TheMachine();
+  if (!fake::Owns(machine.helds, held))
+    return;
+  Node* node = held->node;
+  --node->holds;
+  if (held->removing)
+    --node->removing_holds;
+  fake::Release(&machine.helds, held);
+  if (node->delete_pending && node->holds == 0 && !node->open)
+    node->parent->Drop(node);
+}
+
+RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
+  fake::Count("TakeRunLock");
+  fake::Machine& machine = fake::TheMachine();
+  machine.last_lock_wait = wait_milliseconds;
+  *result = LockResult::kUnavailable;
+  if (machine.lock_unavailable)
+    return nullptr;
+  int me = fake::CurrentProcess();
+  while (machine.lock_kept_elsewhere ||
+         (machine.lock_owner != 0 && machine.lock_owner != me)) {
+    // Another process may give it up meanwhile; with none to run, the
+    // wait ends at its limit.
+    if (machine.lock_kept_elsewhere || !machine.wait_for_lock ||
+        !machine.wait_for_lock()) {
+      *result = LockResult::kTimedOut;
+      return nullptr;
+    }
+  }
+  machine.lock_owner = me;
+  *result = LockResult::kTaken;
+  static RunLock lock;
+  lock.process = me;
+  return &lock;
+}
+
+void ReleaseRunLock(RunLock* lock) {
+  fake::Count("ReleaseRunLock");
+  fake::Machine& machine = fake::TheMachine();
+  if (lock && machine.lock_owner == fake::CurrentProcess())
+    machine.lock_owner = 0;
+}
+
+}  // namespace platform
