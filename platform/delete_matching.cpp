@@ -60,20 +60,27 @@ bool DeleteMarkedFile(const HeldFolder& folder, const PathBuffer& path,
   return RemoveHeld(file.get());
 }
 
-// A folder the walk cannot hold for removing (someone has it open) is
-// still emptied if it can be held at all.
+// The folder is emptied while held, then held again to be removed: a
+// listing opens the folder without sharing deletion, so one Windows
+// implementation cannot list a folder held for removing. What stands
+// there by the second hold is removed only if it is still a real folder
+// of its own, and empty.
 bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
-  HeldFolder here;
-  bool removable = here.HoldOwn(folder, name, HoldFor::kRemoving);
-  if (!removable && !here.HoldOwn(folder, name, HoldFor::kKeeping))
+  {
+    HeldFolder here;
+    if (!here.HoldOwn(folder, name, HoldFor::kKeeping))
+      return false;
+    std::vector<NamedEntry> children;
+    ListEntries(here, &children);
+    for (const NamedEntry& child : children)
+      DeleteEntry(here, child.name, child.attributes);
+  }
+  HeldFolder going;
+  if (!going.HoldOwn(folder, name, HoldFor::kRemoving))
     return false;
-  if (removable && (here.facts().attributes & kClearableAttributes))
-    SetHeldAttributes(here.handle(), kAttributeNormal);
-  std::vector<NamedEntry> children;
-  ListEntries(here, &children);
-  for (const NamedEntry& child : children)
-    DeleteEntry(here, child.name, child.attributes);
-  return removable && RemoveHeld(here.handle());
+  if (going.facts().attributes & kClearableAttributes)
+    SetHeldAttributes(going.handle(), kAttributeNormal);
+  return RemoveHeld(going.handle());
 }
 
 }  // namespace

@@ -7,11 +7,29 @@
 #include <cstring>
 
 #include "platform/delete_matching.h"
+#include "platform/held_folder.h"
+#include "platform/own_file.h"
 #include "platform/platform.h"
 
 namespace {
 
 int failures = 0;
+
+// The current folder, held as the run holds the executable's.
+bool HoldCurrentFolder(platform::HeldFolder* folder) {
+  wchar_t path[MAX_PATH];
+  DWORD length = GetCurrentDirectoryW(MAX_PATH, path);
+  if (length == 0 || length >= MAX_PATH) return false;
+  return folder->HoldFound(std::u16string_view(
+      reinterpret_cast<const char16_t*>(path), length));
+}
+
+PathBuffer InCurrentFolder(const platform::HeldFolder& folder,
+                           std::u16string_view name) {
+  PathBuffer path = folder.path();
+  path.Join(name);
+  return path;
+}
 
 void Fail(const char* what, DWORD error) {
   std::printf("FAIL: %s (error %lu)\n", what, error);
@@ -23,9 +41,10 @@ void Fail(const char* what, DWORD error) {
 void OpenFileIsNotShared() {
   const char16_t kPath[] = u"open_for_writing.txt";
   const wchar_t* path = reinterpret_cast<const wchar_t*>(kPath);
-  platform::File* file = platform::CreateFileForWriting(kPath);
+  platform::EntryFacts facts;
+  platform::File* file = platform::OpenFileForWriting(kPath, false, &facts);
   if (file == nullptr) {
-    Fail("CreateFileForWriting", GetLastError());
+    Fail("OpenFileForWriting", GetLastError());
     return;
   }
   if (!platform::WriteToFile(file, "line\r\n", 6))
@@ -105,12 +124,20 @@ void FileWithAnotherNameIsNotRewritten() {
   if (!CreateHardLinkW(ours, theirs, nullptr)) {
     Fail("CreateHardLinkW", GetLastError());
   } else {
-    platform::File* file = platform::CreateFileForWriting(kOurs);
+    platform::EntryFacts facts;
+    platform::File* opened = platform::OpenFileForWriting(kOurs, false, &facts);
+    if (opened == nullptr || facts.names != 2)
+      Fail("the handle does not tell the second name", GetLastError());
+    platform::CloseFile(opened);
+    platform::HeldFolder here;
+    if (!HoldCurrentFolder(&here)) Fail("the current folder was not held", 0);
+    platform::File* file =
+        platform::OpenOwnFile(here, InCurrentFolder(here, kOurs), false);
     if (file != nullptr) {
       platform::CloseFile(file);
       Fail("a file with another name was opened for writing", 0);
     }
-    if (platform::CopyFileTo(kSource, kOurs, false))
+    if (platform::CopyToNewFile(kSource, kOurs))
       Fail("a copy replaced a file with another name", 0);
     char bytes[16] = {};
     if (ReadBytes(theirs, bytes, sizeof(bytes)) != 6 ||
@@ -157,7 +184,9 @@ void FileWithAnotherNameKeepsItsAttributes() {
       !SetFileAttributesW(theirs, FILE_ATTRIBUTE_READONLY)) {
     Fail("the read-only file with two names could not be made", GetLastError());
   } else {
-    platform::DeleteEntry(kOurs, FILE_ATTRIBUTE_READONLY);
+    platform::HeldFolder here;
+    if (!HoldCurrentFolder(&here)) Fail("the current folder was not held", 0);
+    platform::DeleteEntry(here, kOurs, FILE_ATTRIBUTE_READONLY);
     DWORD attributes = GetFileAttributesW(theirs);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         !(attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -169,9 +198,98 @@ void FileWithAnotherNameKeepsItsAttributes() {
   DeleteFileW(theirs);
 }
 
+// A held folder cannot be renamed or removed by anyone else, and one held
+// for removing goes when it is released. Its facts name where it is.
+void HeldFolderStaysWhereItIs() {
+  const wchar_t kFolder[] = L"held_here";
+  if (!CreateDirectoryW(kFolder, nullptr)) {
+    Fail("the folder to hold could not be made", GetLastError());
+    return;
+  }
+  platform::HeldFolder here;
+  platform::HeldFolder held;
+  if (!HoldCurrentFolder(&here) ||
+      !held.HoldOwn(here, u"held_here", platform::HoldFor::kKeeping)) {
+    Fail("a real folder was not held as one of the run's own", GetLastError());
+  } else {
+    if (MoveFileExW(kFolder, L"held_moved", 0)) {
+      MoveFileExW(L"held_moved", kFolder, 0);
+      Fail("a held folder was renamed", 0);
+    } else if (GetLastError() != ERROR_SHARING_VIOLATION &&
+               GetLastError() != ERROR_ACCESS_DENIED) {
+      Fail("renaming a held folder failed otherwise", GetLastError());
+    }
+    if (RemoveDirectoryW(kFolder)) Fail("a held folder was removed", 0);
+    held.Release();
+  }
+  platform::HeldFolder going;
+  if (!going.HoldOwn(here, u"held_here", platform::HoldFor::kRemoving) ||
+      !platform::RemoveHeld(going.handle()))
+    Fail("a held folder could not be removed on its handle", GetLastError());
+  going.Release();
+  if (GetFileAttributesW(kFolder) != INVALID_FILE_ATTRIBUTES) {
+    Fail("a folder removed on its handle is still there", 0);
+    RemoveDirectoryW(kFolder);
+  }
+}
+
+// A copy goes only where nothing stands, with the source's content.
+void CopyGoesOnlyWhereNothingStands() {
+  const char16_t kSource[] = u"copy_source.txt";
+  const char16_t kCopy[] = u"copy_made.txt";
+  const wchar_t* source = reinterpret_cast<const wchar_t*>(kSource);
+  const wchar_t* copy = reinterpret_cast<const wchar_t*>(kCopy);
+  if (!WriteNewFile(source, "manifest")) {
+    Fail("the file to copy could not be made", GetLastError());
+    return;
+  }
+  char bytes[16] = {};
+  if (!platform::CopyToNewFile(kSource, kCopy) ||
+      ReadBytes(copy, bytes, sizeof(bytes)) != 8 ||
+      std::memcmp(bytes, "manifest", 8) != 0)
+    Fail("a copy to a free place was not made whole", GetLastError());
+  if (platform::CopyToNewFile(kSource, kCopy))
+    Fail("a copy replaced a file that was there", 0);
+  DeleteFileW(copy);
+  DeleteFileW(source);
+}
+
+DWORD WINAPI TryTheLock(void* result) {
+  platform::LockResult* said = static_cast<platform::LockResult*>(result);
+  platform::RunLock* lock = platform::TakeRunLock(0, said);
+  platform::ReleaseRunLock(lock);
+  return 0;
+}
+
+// While one holder has the run lock, another waits and then goes
+// without it; once it is given back, the other takes it.
+void RunLockIsOneAtATime() {
+  platform::LockResult result;
+  platform::RunLock* lock = platform::TakeRunLock(1000, &result);
+  if (lock == nullptr || result != platform::LockResult::kTaken) {
+    Fail("the run lock could not be taken", GetLastError());
+    return;
+  }
+  platform::LockResult other = platform::LockResult::kTaken;
+  HANDLE thread = CreateThread(nullptr, 0, TryTheLock, &other, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  if (other != platform::LockResult::kTimedOut)
+    Fail("a second taker got the run lock while it was held", 0);
+  platform::ReleaseRunLock(lock);
+  thread = CreateThread(nullptr, 0, TryTheLock, &other, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  if (other != platform::LockResult::kTaken)
+    Fail("the run lock given back could not be taken", 0);
+}
+
 }  // namespace
 
 int main() {
+  HeldFolderStaysWhereItIs();
+  CopyGoesOnlyWhereNothingStands();
+  RunLockIsOneAtATime();
   OpenFileIsNotShared();
   FileWithAnotherNameIsNotRewritten();
   FileWithAnotherNameKeepsItsAttributes();

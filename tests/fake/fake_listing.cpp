@@ -114,7 +114,10 @@ const Node* ListedFolder(std::u16string_view folder_text) {
   if (!LocateText(folder_text, true, &where) || !where.node)
     return nullptr;
   const Node* folder = where.node;
-  if (folder->kind != NodeKind::kDirectory || folder->unlistable)
+  // A listing opens the folder without sharing deletion, as Wine's
+  // does: a folder held for removing cannot be listed.
+  if (folder->kind != NodeKind::kDirectory || folder->unlistable ||
+      folder->removing_holds > 0)
     return nullptr;
   return folder;
 }
