@@ -9,6 +9,7 @@ set(QUORVEL_FAKE_SOURCES
   tests/fake/fake_drives.cpp
   tests/fake/fake_files.cpp
   tests/fake/fake_holds.cpp
+  tests/fake/interleave.cpp
   tests/fake/fake_listing.cpp
   tests/fake/fake_machine.cpp
   tests/fake/fake_paths.cpp
@@ -21,4 +22,5 @@ set(QUORVEL_FAKE_SOURCES
 list(TRANSFORM QUORVEL_FAKE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
 target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quorvel_fake PUBLIC quorvel_core)
+find_package(Threads REQUIRED)
+target_link_libraries(quorvel_fake PUBLIC quorvel_core Threads::Threads)

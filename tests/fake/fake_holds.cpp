@@ -91,8 +91,9 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
   if (machine.lock_unavailable)
     return nullptr;
   int me = fake::CurrentProcess();
-  while (machine.lock_kept_elsewhere ||
-         (machine.lock_owner != 0 && machine.lock_owner != me)) {
+  while (!machine.lock_for_everyone &&
+         (machine.lock_kept_elsewhere ||
+          (machine.lock_owner != 0 && machine.lock_owner != me))) {
     // Another process may give it up meanwhile; with none to run, the
     // wait ends at its limit.
     if (machine.lock_kept_elsewhere || !machine.wait_for_lock ||
@@ -101,7 +102,8 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
       return nullptr;
     }
   }
-  machine.lock_owner = me;
+  if (!machine.lock_for_everyone)
+    machine.lock_owner = me;
   *result = LockResult::kTaken;
   static RunLock lock;
   lock.process = me;

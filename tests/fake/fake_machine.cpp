@@ -350,6 +350,10 @@ void MakeRunLockUnavailable(bool unavailable) {
   TheMachine().lock_unavailable = unavailable;
 }
 
+void RunLockLetsEveryoneIn(bool everyone) {
+  TheMachine().lock_for_everyone = everyone;
+}
+
 uint32_t LastRunLockWait() { return TheMachine().last_lock_wait; }
 
 int RunLockOwner() { return TheMachine().lock_owner; }

@@ -180,6 +180,9 @@ void LinksOpenAsTargets(bool as_targets);
 // The run lock is kept by another process for good, or cannot be opened.
 void KeepRunLockElsewhere(bool kept);
 void MakeRunLockUnavailable(bool unavailable);
+// Every taker gets the run lock at once, as runs on two machines that
+// share a Steam root over the network each get their own.
+void RunLockLetsEveryoneIn(bool everyone);
 // The wait the last taker of the run lock allowed, in milliseconds.
 uint32_t LastRunLockWait();
 // The process holding the run lock, 0 for none.

@@ -139,6 +139,7 @@ struct Machine {
   int lock_owner = 0;
   bool lock_kept_elsewhere = false;
   bool lock_unavailable = false;
+  bool lock_for_everyone = false;
   uint32_t last_lock_wait = 0;
 
   std::function<void()> between_operations;

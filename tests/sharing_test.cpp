@@ -1,0 +1,246 @@
+// A run on a machine it shares: another process that renames, removes or
+// replaces folders between any two of the run's operations, and a second
+// run at the same time. Whatever happens, nothing outside the Steam
+// root's own folders, the two files next to the executable and the fixed
+// path is deleted, created or changed.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/run.h"
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+#include "tests/fake/interleave.h"
+#include "tests/fake/test_text.h"
+
+namespace {
+
+constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
+constexpr char16_t kOutside[] = u"F:\\outside";
+
+std::u16string InRoot(std::u16string_view rest) {
+  return std::u16string(kRoot) + std::u16string(rest);
+}
+
+// A café whose Steam root holds a game installed for real, last run's
+// link and manifests, and an old library file; the same names stand in a
+// folder outside, to be found there by a run that is led astray.
+void LayOutCafe() {
+  fake::ResetCafe();
+  for (char16_t drive : {u'D', u'E', u'F'})
+    fake::AddDrive(drive);
+  fake::AddSteamRoot(u"D:");
+  fake::AddFile(InRoot(u"\\steamapps\\common\\Game\\a.txt"), "installed");
+  fake::AddDirectory(InRoot(u"\\steamapps\\common\\Game\\Important"));
+  fake::AddFile(InRoot(u"\\steamapps\\common\\Old\\deep\\x.dat"), "old",
+                0x1);
+  fake::AddDirectoryLink(InRoot(u"\\steamapps\\common\\Bravo"),
+                         u"E:\\mystream\\GameB\\steamapps\\common\\Bravo");
+  fake::AddFile(InRoot(u"\\steamapps\\appmanifest_570.acf"), "copy");
+  fake::AddFile(InRoot(u"\\steamapps\\sub\\x.acf"), "copy");
+  fake::AddFile(InRoot(u"\\config\\libraryfolders.vdf"), "old list");
+  fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+  fake::AddGame(u"E:", u"GameA", u"appmanifest_1418630.acf", u"Alpha");
+  std::u16string outside(kOutside);
+  fake::AddFile(outside + u"\\a.txt", "theirs");
+  fake::AddFile(outside + u"\\Important\\keep.txt", "theirs");
+  fake::AddFile(outside + u"\\deep\\x.dat", "theirs");
+  fake::AddFile(outside + u"\\libraryfolders.vdf", "theirs");
+  fake::AddFile(outside + u"\\common\\Game\\a.txt", "theirs");
+}
+
+// Every entry outside the places a run may change, with its content.
+std::vector<std::string> Outside() {
+  std::vector<std::string> lines;
+  for (const std::string& line : fake::DumpTree()) {
+    if (line.starts_with("D:") || line.starts_with("C:\\Fendragate") ||
+        line.starts_with("C:\\Cafe\\Quorvel.log") ||
+        line.starts_with("C:\\Cafe\\steam_config.ini"))
+      continue;
+    lines.push_back(line);
+    std::u16string path;
+    fake::DecodeUtf8(line.substr(0, line.find(" [")), &path);
+    if (std::optional<std::string> bytes = fake::ReadFile(path);
+        bytes && fake::KindOf(path) == fake::NodeKind::kFile)
+      lines.back() += " " + *bytes;
+  }
+  return lines;
+}
+
+uint64_t OperationsOfAQuietRun() {
+  LayOutCafe();
+  RunQuorvel();
+  return fake::TotalOperations();
+}
+
+struct Move {
+  const char* what;
+  bool (*act)(const std::u16string& path);
+};
+
+bool RenameAway(const std::u16string& path) {
+  return fake::MoveEntry(path, path + u".moved");
+}
+
+bool ReplaceWithLink(const std::u16string& path) {
+  return fake::MoveEntry(path, path + u".moved") &&
+         fake::AddDirectoryLink(path, kOutside);
+}
+
+bool Remove(const std::u16string& path) { return fake::RemoveEntry(path); }
+
+const Move kMoves[] = {
+    {"renamed away", RenameAway},
+    {"replaced with a link outside", ReplaceWithLink},
+    {"removed", Remove},
+};
+
+const char16_t* const kMoved[] = {
+    u"D:\\mystream",
+    kRoot,
+    u"D:\\mystream\\Steam平台\\steamapps",
+    u"D:\\mystream\\Steam平台\\steamapps\\common",
+    u"D:\\mystream\\Steam平台\\config",
+    u"D:\\mystream\\Steam平台\\steamapps\\common\\Game",
+    u"D:\\mystream\\Steam平台\\steamapps\\common\\Game\\Important",
+    u"D:\\mystream\\Steam平台\\steamapps\\common\\Old",
+    u"D:\\mystream\\Steam平台\\steamapps\\common\\Old\\deep",
+    u"D:\\mystream\\Steam平台\\steamapps\\sub",
+};
+
+// After the k-th operation of a run, for every k, someone moves one of
+// the folders the run finds, holds or walks. The machine's handles either
+// show a link as it is (Windows) or open its target (Wine): both ways the
+// run stays inside.
+TEST(SharingTest, FolderMovedBetweenAnyTwoOperationsLeadsNowhereOutside) {
+  const uint64_t operations = OperationsOfAQuietRun();
+  for (bool as_targets : {false, true}) {
+    for (const char16_t* moved : kMoved) {
+      for (const Move& move : kMoves) {
+        for (uint64_t k = 0; k <= operations; ++k) {
+          LayOutCafe();
+          fake::LinksOpenAsTargets(as_targets);
+          std::vector<std::string> before = Outside();
+          uint64_t seen = 0;
+          fake::SetBetweenOperations([&] {
+            if (seen++ == k)
+              move.act(moved);
+          });
+          int code = RunQuorvel();
+          fake::SetBetweenOperations(nullptr);
+          std::string where = fake::Utf8(moved) + " " + move.what +
+                              " after operation " + std::to_string(k) +
+                              (as_targets ? ", links opened as targets" : "");
+          ASSERT_EQ(Outside(), before) << where;
+          ASSERT_TRUE(code == 0 || code == 1) << where;
+          ASSERT_FALSE(fake::AnyEntryHeld()) << where;
+          ASSERT_FALSE(fake::AnyFileOpen()) << where;
+        }
+      }
+    }
+  }
+}
+
+// What the run holds cannot be moved while it works: the same moves made
+// in the middle of the reset are all refused.
+TEST(SharingTest, HeldFoldersCannotBeMovedWhileTheRunWorks) {
+  LayOutCafe();
+  std::vector<std::string> refused;
+  fake::SetBetweenOperations([&] {
+    if (!fake::IsHeld(InRoot(u"\\steamapps\\common")) || !refused.empty())
+      return;
+    for (const char16_t* path :
+         {u"D:\\mystream", kRoot, u"D:\\mystream\\Steam平台\\steamapps",
+          u"D:\\mystream\\Steam平台\\steamapps\\common"}) {
+      if (!RenameAway(path) && !Remove(path))
+        refused.push_back(fake::Utf8(path));
+    }
+  });
+  EXPECT_EQ(RunQuorvel(), 0);
+  fake::SetBetweenOperations(nullptr);
+  EXPECT_EQ(refused.size(), 4u);
+  EXPECT_EQ(fake::LinkTarget(InRoot(u"\\steamapps\\common\\Bravo")),
+            u"E:\\mystream\\GameB\\steamapps\\common\\Bravo");
+}
+
+// Two runs at once, the second started after any operation of the first:
+// it waits for the first to finish its rebuild, then does its own.
+TEST(SharingTest, SecondRunWaitsForTheFirstAndLosesNothing) {
+  const uint64_t operations = OperationsOfAQuietRun();
+  for (uint64_t k = 0; k <= operations; ++k) {
+    LayOutCafe();
+    fake::AddFile(u"C:\\Other\\Quorvel.exe", "MZ");
+    std::vector<std::string> before = Outside();
+    int first = -1, second = -1;
+    uint64_t done = 0;
+    fake::RunInterleaved(
+        {{u"C:\\Cafe\\Quorvel.exe", [&] { first = RunQuorvel(); }},
+         {u"C:\\Other\\Quorvel.exe", [&] { second = RunQuorvel(); }}},
+        [&](const std::vector<size_t>& ready) {
+          // The first alone until its k-th operation, then turn by turn.
+          if (ready.size() == 1)
+            return ready[0];
+          return done++ < k ? ready[0] : ready[done % 2];
+        });
+    ASSERT_EQ(first, 0) << k;
+    ASSERT_EQ(second, 0) << k;
+    std::vector<std::string> after = Outside();
+    std::erase_if(after, [](const std::string& line) {
+      return line.starts_with("C:\\Other\\Quorvel.log") ||
+             line.starts_with("C:\\Other\\steam_config.ini");
+    });
+    ASSERT_EQ(after, before) << k;
+    ASSERT_EQ(fake::LinkTarget(InRoot(u"\\steamapps\\common\\Bravo")),
+              u"E:\\mystream\\GameB\\steamapps\\common\\Bravo")
+        << k;
+    ASSERT_TRUE(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf")))
+        << k;
+    ASSERT_EQ(fake::StartedProcesses().size(), 4u) << k;
+  }
+}
+
+// Runs that take no common lock (two machines sharing one Steam root
+// over the network), interleaved at random operation by operation: the
+// holds alone keep each inside, and no game file is lost.
+TEST(SharingTest, RunsWithoutACommonLockStillStayInside) {
+  for (uint32_t seed = 0; seed < 400; ++seed) {
+    LayOutCafe();
+    fake::AddFile(InRoot(u"\\steamapps\\common\\Dota 2\\game.dat"), "real");
+    fake::AddGame(u"E:", u"Dota2", u"appmanifest_570.acf", u"Dota 2");
+    fake::LinksOpenAsTargets(seed % 2 == 1);
+    fake::RunLockLetsEveryoneIn(true);
+    std::vector<std::string> before = Outside();
+    std::mt19937 random(seed);
+    fake::RunInterleaved(
+        {{u"C:\\Cafe\\Quorvel.exe", [] { RunQuorvel(); }},
+         {u"C:\\Cafe\\Quorvel.exe", [] { RunQuorvel(); }}},
+        [&](const std::vector<size_t>& ready) {
+          return ready[random() % ready.size()];
+        });
+    ASSERT_EQ(Outside(), before) << seed;
+    ASSERT_FALSE(fake::AnyEntryHeld()) << seed;
+  }
+}
+
+// A run that cannot have the lock, or cannot open it, touches nothing:
+// not even its log.
+TEST(SharingTest, RunWithoutTheLockTouchesNothing) {
+  for (bool kept : {true, false}) {
+    LayOutCafe();
+    fake::KeepRunLockElsewhere(kept);
+    fake::MakeRunLockUnavailable(!kept);
+    std::vector<std::string> before = fake::DumpTree();
+    EXPECT_EQ(RunQuorvel(), 1) << kept;
+    EXPECT_EQ(fake::DumpTree(), before) << kept;
+    EXPECT_TRUE(fake::StartedProcesses().empty()) << kept;
+  }
+  LayOutCafe();
+  RunQuorvel();
+  EXPECT_EQ(fake::LastRunLockWait(), 10u * 60 * 1000);
+  EXPECT_EQ(fake::RunLockOwner(), 0);
+}
+
+}  // namespace
