@@ -281,6 +281,40 @@ void CheckSameAgain(const RunRecord& first, const RunRecord& second) {
   Check(same_entries, "a second run lists the same games");
 }
 
+// Someone who, after the run's k-th operation, swaps a real folder inside
+// the Steam root's steamapps\common for a link to a folder outside it.
+struct Mover {
+  uint64_t after = 0;
+  std::u16string moved;
+  std::u16string outside;
+};
+
+std::optional<Mover> ConsumeMover(FuzzedDataProvider* in, const Cafe& cafe) {
+  std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
+  if (!root || !in->ConsumeBool())
+    return std::nullopt;
+  std::u16string common = fake::Fold(*root + u"\\steamapps\\common\\");
+  std::u16string folded_root = fake::Fold(*root + u"\\");
+  std::vector<std::u16string> inside, outside;
+  for (const std::u16string& folder : cafe.folders) {
+    std::u16string folded = fake::Fold(folder);
+    if (folded.starts_with(common) &&
+        fake::KindOf(folder) == fake::NodeKind::kDirectory)
+      inside.push_back(folder);
+    else if (!folded.starts_with(folded_root) &&
+             !fake::Fold(folded_root).starts_with(folded + u"\\"))
+      outside.push_back(folder);
+  }
+  if (inside.empty() || outside.empty())
+    return std::nullopt;
+  Mover mover;
+  mover.after = in->ConsumeIntegralInRange<uint64_t>(0, 400);
+  mover.moved = inside[in->ConsumeIntegralInRange<size_t>(0, inside.size() - 1)];
+  mover.outside =
+      outside[in->ConsumeIntegralInRange<size_t>(0, outside.size() - 1)];
+  return mover;
+}
+
 }  // namespace
 
 }  // namespace fuzzing
@@ -295,7 +329,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool settings_kept = !DeletedByReset(
       cafe.executable_folder + u"\\steam_config.ini",
       AllowedAreas(cafe, ExpectedSteamRoot(cafe)));
+  std::optional<Mover> mover = ConsumeMover(&in, cafe);
+  uint64_t seen = 0;
+  if (mover) {
+    fake::SetBetweenOperations([&] {
+      if (seen++ == mover->after &&
+          fake::MoveEntry(mover->moved, mover->moved + u".moved"))
+        fake::AddDirectoryLink(mover->moved, mover->outside);
+    });
+  }
   RunRecord first = CheckOneRun(cafe);
+  fake::SetBetweenOperations(nullptr);
+  if (mover)
+    return 0;
   if (!cafe.run_twice)
     return 0;
   if (cafe.allow_links_on_second_run) {
