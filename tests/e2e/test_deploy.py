@@ -146,6 +146,12 @@ class ScriptTest(unittest.TestCase):
         for name in (DEFINITION,) + SCRIPTS:
             self.cafe.put(DEPLOY + '/' + name, _source(name))
 
+    # The suites share the prefix: a C:\mystream left here would be scanned
+    # by every later case.
+    def tearDown(self):
+        self.cafe.remove('C:/mystream')
+        self.cafe.remove(DEPLOY)
+
     def script(self, name, *drives):
         code, out, _ = run_wine(
             ['wine', 'cmd', '/c', windows_path(DEPLOY + '/' + name)] +
