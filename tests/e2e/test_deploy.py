@@ -10,7 +10,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from wine_harness import (
-    CAFE_FOLDER, Cafe, Config, FOLDER, main, merge, run_wine, start_wine,
+    CAFE_FOLDER, Cafe, Config, main, merge, run_wine, start_wine,
     steam_root, stop_wine, windows_path)
 
 DEPLOY_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -20,7 +20,7 @@ DEPLOY = 'C:/Deploy'
 TASK = 'Quorvel'
 DEFINITION = 'Quorvel.xml'
 SCRIPTS = ('install.cmd', 'uninstall.cmd')
-NAMESPACE = '{http://schemas.microsoft.com/windows/2004/02/mit/task}'
+NAMESPACES = {'t': 'http://schemas.microsoft.com/windows/2004/02/mit/task'}
 UTF16_BOM = b'\xff\xfe'
 
 
@@ -72,7 +72,7 @@ def _task_found():
 def _text(task, path):
     """The text of the first element at `path`, names without prefix."""
     found = task.find('.//' + '/'.join('t:' + name for name in path.split('/')),
-                      {'t': NAMESPACE.strip('{}')})
+                      NAMESPACES)
     return None if found is None else found.text
 
 
@@ -97,8 +97,7 @@ class DefinitionTest(unittest.TestCase):
         self.assertTrue(data.startswith(UTF16_BOM))
         task = ElementTree.fromstring(data)
         self.assertEqual(task.get('version'), '1.2')  # Vista reads 1.2
-        self.assertIsNotNone(task.find('.//t:LogonTrigger',
-                                       {'t': NAMESPACE.strip('{}')}))
+        self.assertIsNotNone(task.find('.//t:LogonTrigger', NAMESPACES))
         self.assertEqual(_text(task, 'Principal/RunLevel'),
                          'HighestAvailable')
         # The Users group by SID: every account that signs in, in its own
