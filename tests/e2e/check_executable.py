@@ -7,8 +7,9 @@
 The first form checks the image format, the security flags, the imported
 DLLs, that no symbol table or debug data is left, and the embedded
 resources: all of them filed under Chinese (PRC), an icon with 256, 48, 32
-and 16 pixel images, a version record and a manifest that both carry the
-given version. It prints one line per failed check and exits 1 when any
+and 16 pixel images, a version record whose strings are exactly the ones
+below (the Chinese ones included) and a manifest that both carry the given
+version. It prints one line per failed check and exits 1 when any
 fails. The second form also damages copies of the image, one fault at a
 time, and makes sure each fault is reported.
 """
@@ -56,9 +57,19 @@ PNG_SIZE = 256
 
 STRING_TABLE = "080404b0"
 TRANSLATION = (0x0804, 1200)
-VERSION_STRINGS = ("CompanyName", "FileDescription", "FileVersion",
-                   "InternalName", "LegalCopyright", "OriginalFilename",
-                   "ProductName", "ProductVersion")
+# The string table word for word; None stands for the version itself.
+# A Chinese Windows shows the description (Task Manager, the file's
+# properties), the product name and the copyright, so those are Chinese.
+VERSION_STRINGS = {
+    "CompanyName": "Ostrevan",
+    "FileDescription": "Steam 库文件夹重建与启动工具",
+    "FileVersion": None,
+    "InternalName": "Quorvel",
+    "LegalCopyright": "版权所有 (C) 2026 Ostrevan",
+    "OriginalFilename": "Quorvel.exe",
+    "ProductName": "Quorvel 网吧 Steam 启动器",
+    "ProductVersion": None,
+}
 
 SUPPORTED_OS = {
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
@@ -339,19 +350,34 @@ def check_version(image, resources, version, fail):
     if not strings:
         fail("no string table %s" % STRING_TABLE)
     else:
-        values = {s[0]: s[1].decode("utf-16-le").rstrip("\0")
-                  for s in strings[0][2]}
-        for name in VERSION_STRINGS:
-            if not values.get(name):
-                fail("string table lacks %s" % name)
-        for name in ("FileVersion", "ProductVersion"):
-            if values.get(name) not in (None, "", version):
-                fail("%s string is %r, not %s" % (name, values[name], version))
+        check_strings(strings[0][2], version, fail)
     variables = blocks.get("VarFileInfo", (None, None, [], None))[2]
     translations = [struct.unpack_from("<HH", var[1])
                     for var in variables if var[0] == "Translation"]
     if translations != [TRANSLATION]:
         fail("translation is %s, not 0x0804/1200" % translations)
+
+
+def check_strings(entries, version, fail):
+    """Each string of the table as the file holds it: UTF-16LE text with
+    one terminating NUL, so that a string windres read in the wrong code
+    page or cut short is caught as well as a wrong one."""
+    values = {}
+    for key, value, _, _ in entries:
+        if key in values:
+            fail("string table holds %s twice" % key)
+        values[key] = value
+    for name, expected in VERSION_STRINGS.items():
+        expected = version if expected is None else expected
+        if name not in values:
+            fail("string table lacks %s" % name)
+            continue
+        raw = values[name]
+        if raw != utf16(expected + "\0"):
+            shown = raw.decode("utf-16-le", "replace")
+            fail("%s string is %r, not %r" % (name, shown, expected))
+    for name in sorted(set(values) - set(VERSION_STRINGS)):
+        fail("string table holds unexpected %s" % name)
 
 
 def check_manifest(image, resources, version, fail):
@@ -472,6 +498,21 @@ def faults(data, version):
             data, b'version="%s"' % version.encode("ascii"),
             b'version="%s"' % other_version.encode("ascii")),
          "manifest version"),
+        # The description as windres writes it from UTF-8 read as
+        # Windows-1252: every byte a character of its own.
+        ("description read in the wrong code page", replace_once(
+            data, utf16("库文件夹"), utf16("åº“æ")), "FileDescription"),
+        ("English product name", replace_once(
+            data, utf16("网吧 Steam 启动器"), utf16("Steam Launch")),
+         "ProductName"),
+        ("copyright cut short", replace_once(
+            data, utf16("版权所有 (C) 2026 Ostrevan"),
+            utf16("版权所有").ljust(len(utf16("版权所有 (C) 2026 Ostrevan")),
+                                    b"\0")), "LegalCopyright"),
+        ("file version string changed", replace_once(
+            data, utf16("FileVersion\0") + b"\0\0" + utf16(version),
+            utf16("FileVersion\0") + b"\0\0" + utf16(other_version)),
+         "FileVersion string"),
         ("English string table", replace_once(
             data, utf16("080404B0"), utf16("040904B0")), "string table"),
         ("English translation", patch(

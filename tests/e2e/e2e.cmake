@@ -39,7 +39,7 @@ if(NOT Python3_Interpreter_FOUND OR NOT QUORVEL_WINE)
 endif()
 
 # All suites share one Wine prefix and its server, so they run one at a time.
-foreach(suite run library launch bad_input win32 safety)
+foreach(suite run library launch bad_input win32 safety deploy)
   add_test(NAME e2e_${suite}
     COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_${suite}.py
             --quorvel $<TARGET_FILE:Quorvel>
