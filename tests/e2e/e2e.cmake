@@ -21,14 +21,15 @@ set_target_properties(fake_reg PROPERTIES
 
 # Wine's CreateSymbolicLinkW makes nothing: with_links.exe runs a program
 # with link_stand_in.dll in place of that call, which makes real Unix
-# symlinks; make_link.exe makes one link as a run does.
+# symlinks; make_link.exe makes one link as a run does, and
+# folder_swapper.exe swaps a folder for a link while a run goes on.
 set(QUORVEL_LINK_TOOLS_DIR ${CMAKE_BINARY_DIR}/link_tools)
 add_library(link_stand_in SHARED ${QUORVEL_E2E_DIR}/link_stand_in.cpp)
 set_target_properties(link_stand_in PROPERTIES PREFIX "")
-foreach(tool with_links make_link)
+foreach(tool with_links make_link folder_swapper)
   add_executable(${tool} ${QUORVEL_E2E_DIR}/${tool}.cpp)
 endforeach()
-foreach(tool link_stand_in with_links make_link)
+foreach(tool link_stand_in with_links make_link folder_swapper)
   target_compile_definitions(${tool} PRIVATE
     _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
   target_compile_options(${tool} PRIVATE -municode)
@@ -57,7 +58,8 @@ if(NOT Python3_Interpreter_FOUND OR NOT QUORVEL_WINE)
 endif()
 
 # All suites share one Wine prefix and its server, so they run one at a time.
-foreach(suite run library launch bad_input win32 safety link_stand_in)
+foreach(suite run library launch bad_input win32 safety link_stand_in
+              concurrency)
   add_test(NAME e2e_${suite}
     COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_${suite}.py
             --quorvel $<TARGET_FILE:Quorvel>
@@ -72,6 +74,8 @@ foreach(suite run library launch bad_input win32 safety link_stand_in)
     RUN_SERIAL TRUE
     RESOURCE_LOCK quorvel_wineprefix)
 endforeach()
+# About 70 s: four pairs of runs over 10,000 files, then 90 swapped runs.
+set_tests_properties(e2e_concurrency PROPERTIES TIMEOUT 240)
 
 # The same scenarios on the in-memory machine (the host preset's runner)
 # and under Wine; scripts/test builds the host preset first.
