@@ -146,11 +146,12 @@ class OverlappingRunsTest(unittest.TestCase):
                          'E: lost %d entries, first %s' % (len(lost),
                                                            lost[:3]))
         self.assertEqual(codes, [0, 0])
-        link = cafe.unix(COMMON + '/Dota 2')
-        self.assertEqual(os.listdir(cafe.unix(COMMON)), ['Dota 2'])
-        self.assertTrue(os.path.islink(link))
-        self.assertEqual(os.path.realpath(link),
-                         os.path.realpath(cafe.unix(DOTA_DIR)))
+        common = cafe.tree(COMMON)
+        self.assertEqual(
+            {name: entry for name, entry in common.items()
+             if '/' not in name.rstrip('/')},
+            {'Dota 2': '-> ' + DOTA_DIR},
+            'common holds %d entries in all' % len(common))
         self.assertEqual(cafe.read(APPS + '/appmanifest_570.acf'),
                          DOTA_MANIFEST)
 
