@@ -190,29 +190,33 @@ class SwappedFolderTest(unittest.TestCase):
         wins = {}
         for target in targets:
             with self.subTest(target=target):
-                wins[target] = self.count_wins(target)
-        for target, won in wins.items():
-            print('\nswapper won %d of %d runs swapping %s' % (
-                len(won), RUNS_PER_TARGET, target), file=sys.stderr)
+                wins[target], counts = self.count_wins(target)
+                print('\nswapper won %d of %d runs swapping %s (%d swaps, '
+                      '%d renames refused)' % (
+                          len(wins[target]), RUNS_PER_TARGET, target,
+                          counts['swaps'], counts['refused']),
+                      file=sys.stderr)
         self.assertEqual({target: won[:1] for target, won in wins.items()},
                          {target: [] for target in targets})
 
     def count_wins(self, target):
         """The runs after which something outside had changed, each as
-        what changed; the Steam root is laid out anew for every run."""
+        what changed, and the swapper's counts over all runs; the Steam
+        root is laid out anew for every run."""
         layout = swap_layout()
         cafe = Cafe(self.id() + target, layout)
         steam_root = {path: data for path, data in layout.items()
                       if path.startswith(ROOT)}
         outside = outside_listing(cafe)
         won = []
-        swaps = 0
+        counts = {'swaps': 0, 'refused': 0}
         for run in range(RUNS_PER_TARGET):
             cafe.remove(ROOT)
             for path in sorted(steam_root):
                 cafe.put(path, steam_root[path])
-            code, swapped = self.run_beside_swapper(cafe, target)
-            swaps += swapped
+            code, run_counts = self.run_beside_swapper(cafe, target)
+            for name in counts:
+                counts[name] += run_counts[name]
             self.assertIsNotNone(code, 'run %d did not end' % run)
             lost, gained, changed = changes(outside, outside_listing(cafe))
             if lost or gained or changed:
@@ -220,12 +224,12 @@ class SwappedFolderTest(unittest.TestCase):
                     run, len(lost), lost[:2], gained[:2], changed[:2]))
                 self.restore_outside(cafe, layout)
         # A swapper that never swapped would prove nothing.
-        self.assertGreater(swaps, RUNS_PER_TARGET)
-        return won
+        self.assertGreater(counts['swaps'], RUNS_PER_TARGET)
+        return won, counts
 
     def run_beside_swapper(self, cafe, target):
         """One run while the swapper works on `target`; the run's exit
-        code and the swaps made."""
+        code and the swapper's counts."""
         cafe.remove(SWAP_FOLDER)
         cafe.put(SWAP_FOLDER + '/', FOLDER)
         folder = windows_path(ROOT + '/' + target)
@@ -242,7 +246,8 @@ class SwappedFolderTest(unittest.TestCase):
         self.assertIsNotNone(ready, 'the swapper never swapped %s' % target)
         self.assertEqual(swapper_code, 0, 'the swapper could not put %s '
                          'back: %r' % (target, output))
-        return code, int(output.split()[0].split(b'=')[1])
+        return code, {name.decode(): int(value) for name, value in (
+            field.split(b'=') for field in output.split())}
 
     @staticmethod
     def restore_outside(cafe, layout):
