@@ -19,6 +19,25 @@ set_target_properties(fake_reg PROPERTIES
   OUTPUT_NAME reg
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake_reg)
 
+# Wine's CreateSymbolicLinkW makes nothing: with_links.exe runs a program
+# with link_stand_in.dll in place of that call, which makes real Unix
+# symlinks; make_link.exe makes one link as a run does, and
+# folder_swapper.exe swaps a folder for a link while a run goes on.
+set(QUORVEL_LINK_TOOLS_DIR ${CMAKE_BINARY_DIR}/link_tools)
+add_library(link_stand_in SHARED ${QUORVEL_E2E_DIR}/link_stand_in.cpp)
+set_target_properties(link_stand_in PROPERTIES PREFIX "")
+foreach(tool with_links make_link folder_swapper)
+  add_executable(${tool} ${QUORVEL_E2E_DIR}/${tool}.cpp)
+endforeach()
+foreach(tool link_stand_in with_links make_link folder_swapper)
+  target_compile_definitions(${tool} PRIVATE
+    _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
+  target_compile_options(${tool} PRIVATE -municode)
+  target_link_options(${tool} PRIVATE -municode -static)
+  set_target_properties(${tool} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_LINK_TOOLS_DIR})
+endforeach()
+
 # The Win32 layer on its own, checked from inside under Wine.
 add_executable(quorvel_win32_test ${QUORVEL_E2E_DIR}/win32_test.cpp
   ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
@@ -39,13 +58,15 @@ if(NOT Python3_Interpreter_FOUND OR NOT QUORVEL_WINE)
 endif()
 
 # All suites share one Wine prefix and its server, so they run one at a time.
-foreach(suite run library launch bad_input win32 safety deploy)
+foreach(suite run library launch bad_input win32 safety deploy link_stand_in
+              concurrency)
   add_test(NAME e2e_${suite}
     COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_${suite}.py
             --quorvel $<TARGET_FILE:Quorvel>
             --client $<TARGET_FILE:fake_steam_client>
             --reg $<TARGET_FILE:fake_reg>
             --win32-test $<TARGET_FILE:quorvel_win32_test>
+            --link-tools ${QUORVEL_LINK_TOOLS_DIR}
             --prefix ${CMAKE_BINARY_DIR}/wineprefix
             --work ${CMAKE_BINARY_DIR}/e2e-cases/${suite})
   set_tests_properties(e2e_${suite} PROPERTIES
@@ -53,6 +74,8 @@ foreach(suite run library launch bad_input win32 safety deploy)
     RUN_SERIAL TRUE
     RESOURCE_LOCK quorvel_wineprefix)
 endforeach()
+# About 70 s: four pairs of runs over 10,000 files, then 90 swapped runs.
+set_tests_properties(e2e_concurrency PROPERTIES TIMEOUT 240)
 
 # The same scenarios on the in-memory machine (the host preset's runner)
 # and under Wine; scripts/test builds the host preset first.

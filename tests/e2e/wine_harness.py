@@ -58,6 +58,7 @@ class Config:
     client = os.environ.get('FAKE_CLIENT_EXE', '')
     reg = os.environ.get('FAKE_REG_EXE', '')
     win32_test = os.environ.get('QUORVEL_WIN32_TEST_EXE', '')
+    link_tools = os.environ.get('QUORVEL_LINK_TOOLS', '')
     prefix = os.environ.get('QUORVEL_WINEPREFIX', '')
     work = os.environ.get('QUORVEL_E2E_WORK', '')
 
@@ -153,13 +154,14 @@ def stop_wine():
 
 
 def configure(arguments):
-    """Takes --quorvel, --client, --prefix and --work from `arguments`
+    """Takes the programs' paths, --prefix and --work from `arguments`
     into Config and gives back the other arguments."""
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument('--quorvel', default=Config.quorvel)
     parser.add_argument('--client', default=Config.client)
     parser.add_argument('--reg', default=Config.reg)
     parser.add_argument('--win32-test', default=Config.win32_test)
+    parser.add_argument('--link-tools', default=Config.link_tools)
     parser.add_argument('--prefix', default=Config.prefix)
     parser.add_argument('--work', default=Config.work)
     options, rest = parser.parse_known_args(arguments)
@@ -168,6 +170,8 @@ def configure(arguments):
     Config.reg = os.path.abspath(options.reg) if options.reg else ''
     Config.win32_test = (os.path.abspath(options.win32_test)
                          if options.win32_test else '')
+    Config.link_tools = (os.path.abspath(options.link_tools)
+                         if options.link_tools else '')
     Config.prefix = os.path.abspath(options.prefix) if options.prefix else ''
     Config.work = os.path.abspath(options.work) if options.work else ''
     return rest
@@ -176,6 +180,34 @@ def configure(arguments):
 def main():
     rest = configure(sys.argv[1:])
     unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
+
+
+# --- real links -----------------------------------------------------------
+
+# Where with_links.exe, its stand-in DLL and the programs that work beside
+# a run are put in the prefix.
+LINK_TOOLS_FOLDER = 'C:/LinkTools'
+WITH_LINKS = LINK_TOOLS_FOLDER + '/with_links.exe'
+
+# with_links.exe's own exit codes.
+NOT_STARTED = 125
+NO_STAND_IN = 126
+
+
+def install_link_tools():
+    """Copies the link tools of the build into the prefix."""
+    if not Config.link_tools or not os.path.isfile(
+            os.path.join(Config.link_tools, 'with_links.exe')):
+        raise RuntimeError('with_links.exe not found: pass --link-tools')
+    folder = os.path.join(Config.prefix, 'drive_c', LINK_TOOLS_FOLDER[3:])
+    _remove(folder)
+    shutil.copytree(Config.link_tools, folder)
+
+
+def with_links(program, *args):
+    """The command that runs the Windows path `program` with real links."""
+    return ['wine', windows_path(WITH_LINKS), windows_path(program)] + list(
+        args)
 
 
 # --- café layout -----------------------------------------------------------
@@ -344,6 +376,12 @@ class Cafe:
             time.sleep(0.05)
 
     def _cafe_path(self, unix_path):
+        # The link stand-in names a target through the prefix's drives.
+        devices = os.path.join(Config.prefix, 'dosdevices')
+        if unix_path.startswith(devices + '/'):
+            rest = unix_path[len(devices) + 1:]
+            if re.match(r'[a-z]:(/|$)', rest):
+                return rest[0].upper() + ':' + rest[2:]
         for letter in self.drives:
             base = self.unix(letter + ':/')
             if unix_path == base or unix_path.startswith(base + '/'):

@@ -1,0 +1,59 @@
+// Unix symlinks made and removed from Windows code under Wine, for the
+// test programs: Wine's own CreateSymbolicLinkW makes nothing, and its
+// RemoveDirectoryW and DeleteFileW cannot remove a directory symlink.
+#pragma once
+
+#include <windows.h>
+
+namespace unix_link {
+
+// Linux i386 system call numbers and the errno values looked at.
+constexpr int kUnlinkCall = 10;
+constexpr int kSymlinkCall = 83;
+constexpr int kNoEntry = 2;
+constexpr int kExists = 17;
+constexpr int kNotDirectory = 20;
+
+// Wine runs Windows code in a Linux process, so the kernel is reachable
+// straight through int 0x80; the result is 0 or a negative errno.
+inline int SystemCall(int number, const char* first, const char* second) {
+  int result;
+  asm volatile("int $0x80"
+               : "=a"(result)
+               : "0"(number), "b"(first), "c"(second)
+               : "memory");
+  return result;
+}
+
+inline int MakeSymlink(const char* target, const char* link) {
+  return SystemCall(kSymlinkCall, target, link);
+}
+
+inline int RemoveSymlink(const char* link) {
+  return SystemCall(kUnlinkCall, link, nullptr);
+}
+
+// The Unix path Wine gives a Windows path (Wine's kernel32 export); null
+// when the path does not lead to a folder that exists.
+class UnixName {
+ public:
+  explicit UnixName(const wchar_t* windows_path) {
+    using Convert = char*(__cdecl*)(const wchar_t*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        GetProcAddress(kernel, "wine_get_unix_file_name")));
+    if (convert != nullptr) name_ = convert(windows_path);
+  }
+  ~UnixName() {
+    if (name_ != nullptr) HeapFree(GetProcessHeap(), 0, name_);
+  }
+  UnixName(const UnixName&) = delete;
+  UnixName& operator=(const UnixName&) = delete;
+
+  const char* get() const { return name_; }
+
+ private:
+  char* name_ = nullptr;
+};
+
+}  // namespace unix_link
