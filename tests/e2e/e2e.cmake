@@ -74,7 +74,7 @@ foreach(suite run library launch bad_input win32 safety deploy link_stand_in
     RUN_SERIAL TRUE
     RESOURCE_LOCK quorvel_wineprefix)
 endforeach()
-# About 70 s: four pairs of runs over 10,000 files, then 90 swapped runs.
+# About 100 s: four pairs of runs over 20,000 files, then 90 swapped runs.
 set_tests_properties(e2e_concurrency PROPERTIES TIMEOUT 240)
 
 # The same scenarios on the in-memory machine (the host preset's runner)

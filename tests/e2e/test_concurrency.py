@@ -21,9 +21,10 @@ from wine_harness import (
 APPS = ROOT + '/steamapps'
 COMMON = APPS + '/common'
 
-# Deleting this many files from one folder keeps a run busy for about 2 s
-# under Wine, past the longest delay below.
-GAME_FILES = 10000
+# The size of a large installed game: deleting this many files from one
+# folder keeps a run busy for about 5 s under Wine, well past the longest
+# delay below.
+GAME_FILES = 20000
 DOTA = 'E:/mystream/Dota2'
 DOTA_DIR = DOTA + '/steamapps/common/Dota 2'
 DOTA_MANIFEST = manifest_bytes('Dota2', 'appmanifest_570.acf')
