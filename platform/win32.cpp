@@ -51,12 +51,17 @@ EntryPoint FindEntryPoint(HMODULE module, const char* name) {
 // The facts of an opened entry, from its handle. A folder has one name;
 // Wine counts its subfolders' ".." as more.
 bool ReadFacts(HANDLE handle, EntryFacts* facts) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return false;
-  facts->attributes = info.dwFileAttributes;
-  facts->names = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                     ? 1
-                     : info.nNumberOfLinks;
+  // Not GetFileInformationByHandle: it also asks for the volume, which
+  // one Windows implementation answers slowly.
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
+                                    sizeof(basic)) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard,
+                                    sizeof(standard)))
+    return false;
+  facts->attributes = basic.FileAttributes;
+  facts->names = standard.Directory ? 1 : standard.NumberOfLinks;
   facts->final_path.Clear();
   // Long enough for any path, so that a cut one is never taken for real.
   constexpr DWORD kCapacity = 32768;
@@ -257,6 +262,11 @@ class ScopedHandle {
   HANDLE handle_;
 };
 
+// The bits a copy takes from its source.
+constexpr DWORD kCopiedAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    FILE_ATTRIBUTE_ARCHIVE;
+
 bool CopyContent(HANDLE from, HANDLE to) {
   static char buffer[64 * 1024];
   for (;;) {
@@ -275,26 +285,26 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
   ScopedHandle source(CreateFileW(Wide(from), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!source.valid() || !GetFileInformationByHandle(source.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+  FILE_BASIC_INFO info;
+  if (!source.valid() ||
+      !GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info,
+                                    sizeof(info)) ||
+      (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
   // CREATE_NEW on the entry itself: a link, even one whose target is
-  // missing, is something that stands there.
+  // missing, is something that stands there. The copy is made with the
+  // source's attributes and write time, as CopyFileW makes it.
   ScopedHandle copy(CreateFileW(
-      Wide(to), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE, 0, nullptr,
-      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+      Wide(to), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+      (info.FileAttributes & kCopiedAttributes) | FILE_ATTRIBUTE_ARCHIVE |
+          FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr));
   if (!copy.valid()) return false;
-  FILE_BASIC_INFO basic;
-  std::memset(&basic, 0, sizeof(basic));
-  basic.LastWriteTime.LowPart = info.ftLastWriteTime.dwLowDateTime;
-  basic.LastWriteTime.HighPart =
-      static_cast<LONG>(info.ftLastWriteTime.dwHighDateTime);
-  basic.FileAttributes = info.dwFileAttributes | FILE_ATTRIBUTE_ARCHIVE;
+  FILETIME written;
+  written.dwLowDateTime = info.LastWriteTime.LowPart;
+  written.dwHighDateTime = static_cast<DWORD>(info.LastWriteTime.HighPart);
   if (CopyContent(source.get(), copy.get()) &&
-      SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic,
-                                 sizeof(basic)))
+      SetFileTime(copy.get(), nullptr, nullptr, &written))
     return true;
   // A copy cut short is not left behind.
   FILE_DISPOSITION_INFO gone;
