@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "app/run_log.h"
+#include "context/run_log.h"
 #include "platform/platform.h"
 #include "app/settings.h"
 #include "launch/fixed_path.h"

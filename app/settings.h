@@ -2,7 +2,7 @@
 // with its default when missing and never rewritten.
 #pragma once
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
 constexpr char16_t kSettingsSection[] = u"Steam启动器配置 by Ostrevan";
 constexpr char16_t kSettingsKey[] = u"游戏ID";

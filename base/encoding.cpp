@@ -93,8 +93,4 @@ size_t AppendEncodedText(TextEncoding encoding, std::u16string_view text,
   return AppendUtf8Text(text, room, out);
 }
 
-std::string EncodeText(TextEncoding encoding, std::u16string_view text) {
-  std::string out;
-  AppendEncodedText(encoding, text, std::numeric_limits<size_t>::max(), &out);
-  return out;
-}
+

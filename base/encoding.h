@@ -19,6 +19,3 @@ std::string ByteOrderMark(TextEncoding encoding);
 // writes it.
 size_t AppendEncodedText(TextEncoding encoding, std::u16string_view text,
                          size_t room, std::string* out);
-
-// All of `text` into a string of its own.
-std::string EncodeText(TextEncoding encoding, std::u16string_view text);

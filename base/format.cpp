@@ -57,12 +57,6 @@ size_t MaxFormattedLength(std::u16string_view format,
 
 }  // namespace
 
-std::u16string FormatDecimal(uint64_t value) {
-  std::u16string out;
-  AppendNumber(&out, value, false);
-  return out;
-}
-
 std::u16string FormatText(std::u16string_view format,
                           std::span<const FormatArg> args) {
   std::u16string out;
@@ -116,8 +110,4 @@ void FormatClockInto(int hour, int minute, int second,
   PutTwoDigits(out + 6, second);
 }
 
-std::u16string FormatClock(int hour, int minute, int second) {
-  char16_t clock[kClockLength];
-  FormatClockInto(hour, minute, second, clock);
-  return std::u16string(clock, kClockLength);
-}
+

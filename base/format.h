@@ -31,13 +31,8 @@ struct FormatArg {
 std::u16string FormatText(std::u16string_view format,
                           std::span<const FormatArg> args);
 
-// Decimal digits of `value`.
-std::u16string FormatDecimal(uint64_t value);
-
-// "HH:MM:SS", two digits each, as _wstrtime_s writes it.
-std::u16string FormatClock(int hour, int minute, int second);
-
-// The same into a fixed buffer, without a terminator.
+// "HH:MM:SS", two digits each, as _wstrtime_s writes it, into a fixed
+// buffer without a terminator.
 constexpr size_t kClockLength = 8;
 void FormatClockInto(int hour, int minute, int second,
                      char16_t (&out)[kClockLength]);

@@ -35,6 +35,18 @@ bool PathBuffer::Join(std::u16string_view component) {
   return Append(component);
 }
 
+bool JoinPath(std::u16string_view folder,
+              std::initializer_list<std::u16string_view> names,
+              PathBuffer* out) {
+  if (!out->Assign(folder))
+    return false;
+  for (std::u16string_view name : names) {
+    if (!out->Join(name))
+      return false;
+  }
+  return true;
+}
+
 void PathBuffer::RemoveLastComponent() {
   size_t slash = view().rfind(u'\\');
   if (slash == std::u16string_view::npos) {

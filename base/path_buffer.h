@@ -3,11 +3,20 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 // MAX_PATH: 259 units of path and the terminating NUL.
 constexpr size_t kPathCapacity = 260;
 constexpr size_t kMaxPathLength = kPathCapacity - 1;
+
+class PathBuffer;
+
+// `folder` with each of `names` joined in turn; false, with `out` unusable,
+// when the result would pass 259 units.
+bool JoinPath(std::u16string_view folder,
+              std::initializer_list<std::u16string_view> names,
+              PathBuffer* out);
 
 class PathBuffer {
  public:

@@ -18,6 +18,7 @@ set(QUORVEL_FAKE_SOURCES
   tests/fake/memory_fs.cpp
   tests/fake/short_names.cpp
   tests/fake/test_text.cpp
+  tests/fake/whole_text.cpp
 )
 list(TRANSFORM QUORVEL_FAKE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})

@@ -16,6 +16,7 @@
 #include "library/game_id.h"
 #include "library/library_file.h"
 #include "tests/fake/test_text.h"
+#include "tests/fake/whole_text.h"
 
 namespace {
 
@@ -306,13 +307,13 @@ void FuzzFormatRaw(FuzzedDataProvider* in) {
   }
   Check(FormatText(format, {}) == expected, kFormatRuntime);
   uint64_t value = in->ConsumeIntegral<uint64_t>();
-  Check(FormatDecimal(value) == Ascii(std::to_string(value)), kFormatRuntime);
+  Check(fake::FormatDecimal(value) == Ascii(std::to_string(value)), kFormatRuntime);
   int hour = in->ConsumeIntegralInRange(0, 23);
   int minute = in->ConsumeIntegralInRange(0, 59);
   int second = in->ConsumeIntegralInRange(0, 59);
   char clock[16];
   snprintf(clock, sizeof clock, "%02d:%02d:%02d", hour, minute, second);
-  Check(FormatClock(hour, minute, second) == Ascii(clock), kFormatRuntime);
+  Check(fake::FormatClock(hour, minute, second) == Ascii(clock), kFormatRuntime);
 }
 
 // --- Case-blind comparison --------------------------------------------------
@@ -349,7 +350,7 @@ void FuzzEncoders(FuzzedDataProvider* in) {
   for (char16_t c : text)
     line_feeds += c == u'\n';
 
-  std::string utf16 = EncodeText(TextEncoding::kUtf16Le, text);
+  std::string utf16 = fake::EncodeText(TextEncoding::kUtf16Le, text);
   Check(utf16.size() == 2 * (text.size() + line_feeds), kEncoderRule);
   std::u16string units = fake::FromUtf16Le(utf16);
   std::u16string back;
@@ -362,7 +363,7 @@ void FuzzEncoders(FuzzedDataProvider* in) {
   }
   Check(back == text, kEncoderRule);
 
-  std::string utf8 = EncodeText(TextEncoding::kUtf8, text);
+  std::string utf8 = fake::EncodeText(TextEncoding::kUtf8, text);
   std::u16string decoded;
   Check(fake::DecodeUtf8(utf8, &decoded), kUtf8Form);
   Check(decoded == ExpectedText(text), kEncoderRule);

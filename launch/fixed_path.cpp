@@ -1,12 +1,15 @@
 #include "launch/fixed_path.h"
 
-#include "app/log_messages.h"
-#include "app/run_log.h"
+#include "context/log_messages.h"
+#include "context/run_log.h"
 #include "platform/directory_link.h"
 
 bool EnsureFixedSteamPath(RunContext* ctx) {
-  if (!platform::PathExists(kFixedSteamParent))
-    platform::MakeDirectory(kFixedSteamParent);
+  PathBuffer parent;
+  parent.Assign(kFixedSteamPath);
+  parent.RemoveLastComponent();
+  if (!platform::PathExists(parent.c_str()))
+    platform::MakeDirectory(parent.c_str());
   // Whatever is there already, even a link to a Steam root that moved or
   // vanished, is the operator's and stays.
   if (platform::PathExists(kFixedSteamPath))

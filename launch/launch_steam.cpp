@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/format.h"
+#include "steam/steam_layout.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ void ImportRegistryPatch(RunContext* ctx,
 }
 
 void StartClient(const platform::StartupRecord& startup) {
+  const FormatArg args[] = {std::u16string_view(kFixedSteamPath)};
+  std::u16string command = FormatText(kClientCommand, args);
   platform::Process* process =
-      platform::StartProcess(nullptr, kClientCommand, startup);
+      platform::StartProcess(nullptr, command.c_str(), startup);
   if (process)
     platform::CloseProcess(process);
 }

@@ -1,14 +1,14 @@
 // The last phase: the registry patch, then the client.
 #pragma once
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
-// Command lines of the two started programs.
+// Command lines of the two started programs: the patch's folder is the
+// Steam root, the client's the fixed path.
 constexpr char16_t kRegistryToolName[] = u"reg.exe";
 constexpr char16_t kRegistryImportCommand[] =
     u"reg.exe import %s\\gamepatch\\reg.cfg";
-constexpr char16_t kClientCommand[] =
-    u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles";
+constexpr char16_t kClientCommand[] = u"%s\\steam.exe -noverifyfiles";
 
 // Does nothing when the process was started with any argument. Otherwise
 // imports gamepatch\reg.cfg with the system's registry tool, hidden, and

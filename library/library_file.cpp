@@ -31,7 +31,8 @@ static void WriteEntry(RunContext* ctx, int32_t number,
 void BeginLibraryFile(RunContext* ctx) {
   ctx->library_file_path = ctx->steam_root;
   ctx->library_file.keep_written = true;
-  if (ctx->library_file_path.Append(kLibraryFileSuffix) &&
+  if (ctx->library_file_path.Join(kConfigName) &&
+      ctx->library_file_path.Join(kLibraryFileName) &&
       ctx->config.HoldOwn(ctx->steam_root_folder, kConfigName,
                           platform::HoldFor::kKeeping))
     OpenTextFile(ctx->config, ctx->library_file_path, TextEncoding::kUtf8,
@@ -41,7 +42,10 @@ void BeginLibraryFile(RunContext* ctx) {
     return;
   const FormatArg header_args[] = {first_id};
   WriteText(&ctx->library_file, FormatText(kLibraryHeader, header_args));
-  WriteEntry(ctx, 0, kFixedSteamPathEscaped, kSteamRootLabel, first_id);
+  // Library 0 is the fixed path, as the file stores every path: escaped.
+  PathBuffer fixed_path;
+  EscapeBackslashes(kFixedSteamPath, &fixed_path);
+  WriteEntry(ctx, 0, fixed_path.view(), kSteamRootLabel, first_id);
 }
 
 void AppendLibraryEntry(RunContext* ctx, int32_t number,
@@ -68,7 +72,7 @@ void FinishLibraryFile(RunContext* ctx) {
   // The copy is made from the bytes written, not from whatever the
   // library file's path holds by now.
   PathBuffer copy = ctx->steam_root;
-  if (!copy.Append(kLibraryFileCopySuffix))
+  if (!copy.Join(kSteamAppsName) || !copy.Join(kLibraryFileName))
     return;
   platform::File* file = platform::OpenOwnFile(ctx->steamapps, copy, false);
   if (!file)

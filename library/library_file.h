@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
 constexpr char16_t kLibraryHeader[] =
     u"\"libraryfolders\"\n{\n\t\"contentstatsid\"\t\t\"%llu\"\n";
@@ -16,7 +16,6 @@ constexpr char16_t kLibraryEntry[] =
     u"\t\t\"time_last_update_corruption\"\t\t\"0\"\n"
     u"\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n";
 constexpr char16_t kLibraryClosing[] = u"}\n";
-constexpr char16_t kFixedSteamPathEscaped[] = u"C:\\\\Fendragate\\\\8007";
 constexpr char16_t kSteamRootLabel[] = u"SteamRoot";
 
 // Writes `path` into the cleared `out` with every backslash doubled;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/run_log.h"
+#include "context/run_log.h"
 #include "platform/directory_link.h"
 #include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
@@ -20,9 +20,10 @@ struct MappingPaths {
 // Only the first directory of steamapps\common is linked.
 bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
   PathBuffer common;
-  if (!common.Assign(game_folder) || !common.Append(kCommonFolder))
+  if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
     return false;
-  platform::DirectoryListing listing(common.view(), kEverythingPattern);
+  platform::DirectoryListing listing(common.view(),
+                                     platform::kEverythingPattern);
   platform::DirectoryEntry entry;
   while (listing.Next(&entry)) {
     if (platform::IsSubfolderEntry(entry)) {
@@ -37,18 +38,15 @@ bool FormMappingPaths(const PathBuffer& steam_root,
                       std::u16string_view game_folder,
                       std::u16string_view manifest_name,
                       std::u16string_view game_directory, MappingPaths* out) {
-  return out->source_manifest.Assign(game_folder) &&
-         out->source_manifest.Append(kSteamAppsPrefix) &&
-         out->source_manifest.Append(manifest_name) &&
-         out->destination_manifest.Assign(steam_root.view()) &&
-         out->destination_manifest.Append(kSteamAppsFolder) &&
-         out->destination_manifest.Join(manifest_name) &&
-         out->link_target.Assign(game_folder) &&
-         out->link_target.Append(kCommonPrefix) &&
-         out->link_target.Append(game_directory) &&
-         out->link_path.Assign(steam_root.view()) &&
-         out->link_path.Append(kCommonPrefix) &&
-         out->link_path.Append(game_directory);
+  return JoinPath(game_folder, {kSteamAppsName, manifest_name},
+                  &out->source_manifest) &&
+         JoinPath(steam_root.view(), {kSteamAppsName, manifest_name},
+                  &out->destination_manifest) &&
+         JoinPath(game_folder, {kSteamAppsName, kCommonName, game_directory},
+                  &out->link_target) &&
+         JoinPath(steam_root.view(),
+                  {kSteamAppsName, kCommonName, game_directory},
+                  &out->link_path);
 }
 
 }  // namespace

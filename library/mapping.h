@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
 // Maps the game folder `game_folder` whose manifest is named
 // `manifest_name`. Outcomes are reported only through the run log.

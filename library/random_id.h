@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
 // Opens the generator; a generator that cannot be opened stays absent and
 // every draw then keeps the previous value.

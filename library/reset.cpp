@@ -1,6 +1,7 @@
 #include "library/reset.h"
 
 #include "platform/delete_matching.h"
+#include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
 void ResetSteamRoot(RunContext* ctx) {
@@ -12,6 +13,6 @@ void ResetSteamRoot(RunContext* ctx) {
     return;
   if (ctx->common.HoldOwn(ctx->steamapps, kCommonName,
                           platform::HoldFor::kKeeping))
-    platform::DeleteMatching(ctx->common, kEverythingPattern);
+    platform::DeleteMatching(ctx->common, platform::kEverythingPattern);
   platform::DeleteMatching(ctx->steamapps, kManifestPattern);
 }

@@ -1,7 +1,7 @@
 // Clearing what the previous run placed in the Steam root's library.
 #pragma once
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
 // Deletes everything in steamapps\common, then every *.acf in steamapps
 // and its subfolders. Links go as links; their targets are never touched.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/run_log.h"
+#include "context/run_log.h"
 #include "library/game_id.h"
 #include "library/library_file.h"
 #include "base/text_compare.h"
@@ -14,20 +14,18 @@
 
 namespace {
 
-// Drive root + "mystream\" + name + "\steamApps\": the Steam-root test
-// and the manifest search both start from it.
-bool FormCandidatePath(std::u16string_view drive_root, std::u16string_view name,
-                       PathBuffer* out) {
-  return FormStoreFolder(drive_root, out) && out->Append(u"\\") &&
-         out->Append(name) && out->Append(u"\\") &&
-         out->Append(kSteamAppsSearchName) && out->Append(u"\\");
+// Drive root + "mystream\" + name: the folder of a game, or the Steam
+// root itself.
+bool FormGameFolderPath(std::u16string_view drive_root,
+                        std::u16string_view name, PathBuffer* out) {
+  return FormStoreFolder(drive_root, out) && out->Join(name);
 }
 
 // Name of the first entry whose own name matches the manifest pattern;
 // false when there is none or the folder cannot be searched. Further
 // manifests are ignored.
-bool FindFirstManifest(const PathBuffer& candidate, std::u16string* name) {
-  platform::DirectoryListing listing(candidate.view(), kManifestPattern);
+bool FindFirstManifest(const PathBuffer& steamapps, std::u16string* name) {
+  platform::DirectoryListing listing(steamapps.view(), kManifestPattern);
   platform::DirectoryEntry entry;
   if (!listing.Next(&entry))
     return false;
@@ -37,22 +35,20 @@ bool FindFirstManifest(const PathBuffer& candidate, std::u16string* name) {
 
 void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
                      std::u16string_view name) {
-  PathBuffer candidate;
-  if (!FormCandidatePath(drive_root, name, &candidate))
-    return;
-  // The search pattern must fit as well.
-  PathBuffer pattern = candidate;
-  if (!pattern.Join(kManifestPattern))
+  // The manifest search's pattern must fit too.
+  PathBuffer game_folder;
+  PathBuffer steamapps;
+  PathBuffer pattern;
+  if (!FormGameFolderPath(drive_root, name, &game_folder) ||
+      !JoinPath(game_folder.view(), {kSteamAppsName}, &steamapps) ||
+      !JoinPath(steamapps.view(), {kManifestPattern}, &pattern))
     return;
   // Passes over the Steam root and, on its drive, every folder whose name
   // begins with the Steam root's own name.
-  if (StartsWithIgnoreCase(candidate.view(), ctx->steam_root.view()))
+  if (StartsWithIgnoreCase(game_folder.view(), ctx->steam_root.view()))
     return;
-  PathBuffer game_folder = candidate;
-  game_folder.RemoveLastComponent();  // the empty name after "steamApps\"
-  game_folder.RemoveLastComponent();  // "steamApps"
   std::u16string manifest;
-  if (!FindFirstManifest(candidate, &manifest)) {
+  if (!FindFirstManifest(steamapps, &manifest)) {
     LogLine(ctx, kLogNotSteamGame, {game_folder.view()});
     return;
   }
@@ -72,7 +68,7 @@ bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
   if (!FormStoreFolder(drive_root, &store) ||
       !platform::PathExists(store.c_str()))
     return true;
-  platform::DirectoryListing listing(store.view(), kEverythingPattern);
+  platform::DirectoryListing listing(store.view(), platform::kEverythingPattern);
   if (!listing.opened())
     return false;
   platform::DirectoryEntry entry;

@@ -2,7 +2,7 @@
 // game, a listed game (its own library entry), or a game to map.
 #pragma once
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
 // False when a store folder exists but cannot be listed; the run must
 // then end.

@@ -31,7 +31,7 @@ bool IsRealFolderEntry(uint32_t attributes) {
 // that deleting never disturbs an open listing. False when the folder
 // could not be listed to its end: what it holds is then unknown.
 bool ListEntries(const HeldFolder& folder, std::vector<NamedEntry>* out) {
-  DirectoryListing listing(folder.path().view(), u"*.*");
+  DirectoryListing listing(folder.path().view(), kEverythingPattern);
   DirectoryEntry entry;
   while (listing.Next(&entry))
     out->push_back(NamedEntry{entry.name, entry.attributes});

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// Every entry of a folder, as FindFirstFileW reads the pattern.
+constexpr char16_t kEverythingPattern[] = u"*.*";
+
 // False for names that a Win32 path would lead somewhere else: "." and
 // "..", a name ending in a dot or a space (the path drops them and names
 // a sibling), and a reserved device name such as CON, NUL, COM1 or COM¹, also

@@ -1,7 +1,7 @@
 // Finding the Steam client on whichever drive the café put it.
 #pragma once
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 
 // Stores drive root + "mystream\Steam平台" of the first drive that has it,
 // spelled that way whatever the case on disk; false when no drive has it.

@@ -1,16 +1,17 @@
 #include "base/encoding.h"
 
 #include <gtest/gtest.h>
+#include "tests/fake/whole_text.h"
 
 namespace {
 
 TEST(EncodingTest, Utf16LeWritesEveryLineFeedAsCrLf) {
   EXPECT_EQ(ByteOrderMark(TextEncoding::kUtf16Le), std::string("\xFF\xFE", 2));
-  EXPECT_EQ(EncodeText(TextEncoding::kUtf16Le, u"a\n"), std::string("a\0\r\0\n\0", 6));
+  EXPECT_EQ(fake::EncodeText(TextEncoding::kUtf16Le, u"a\n"), std::string("a\0\r\0\n\0", 6));
   // A message that already ends in CR LF ends in CR CR LF on disk.
-  EXPECT_EQ(EncodeText(TextEncoding::kUtf16Le, u"!\r\n"),
+  EXPECT_EQ(fake::EncodeText(TextEncoding::kUtf16Le, u"!\r\n"),
             std::string("!\0\r\0\r\0\n\0", 8));
-  EXPECT_EQ(EncodeText(TextEncoding::kUtf16Le, u"平"), std::string("\x73\x5E", 2));
+  EXPECT_EQ(fake::EncodeText(TextEncoding::kUtf16Le, u"平"), std::string("\x73\x5E", 2));
 }
 
 TEST(EncodingTest, Utf8MatchesTheSystemConverter) {
@@ -26,7 +27,7 @@ TEST(EncodingTest, Utf8MatchesTheSystemConverter) {
       {u"x" + std::u16string(1, char16_t(0xDC00)), "x\xEF\xBF\xBD"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(EncodeText(TextEncoding::kUtf8, c.text), c.bytes);
+    EXPECT_EQ(fake::EncodeText(TextEncoding::kUtf8, c.text), c.bytes);
   EXPECT_EQ(ByteOrderMark(TextEncoding::kUtf8), "\xEF\xBB\xBF");
 }
 

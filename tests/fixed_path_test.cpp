@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_log.h"
+#include "context/run_log.h"
 
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fake/test_text.h"
+#include "tests/fake/whole_text.h"
+
 namespace {
 
 TEST(FormatTest, PlaceholdersTakeArgumentsInOrder) {
@@ -28,9 +31,9 @@ TEST(FormatTest, MissingOrMismatchedArgumentsLeaveThePlaceholder) {
 }
 
 TEST(FormatTest, ClockIsTwoDigitsEach) {
-  EXPECT_EQ(FormatClock(8, 5, 9), u"08:05:09");
-  EXPECT_EQ(FormatClock(23, 59, 0), u"23:59:00");
-  EXPECT_EQ(FormatDecimal(0), u"0");
+  EXPECT_EQ(fake::FormatClock(8, 5, 9), u"08:05:09");
+  EXPECT_EQ(fake::FormatClock(23, 59, 0), u"23:59:00");
+  EXPECT_EQ(fake::FormatDecimal(0), u"0");
 }
 
 }  // namespace

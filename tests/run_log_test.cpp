@@ -1,4 +1,4 @@
-#include "app/run_log.h"
+#include "context/run_log.h"
 
 #include <string>
 

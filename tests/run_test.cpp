@@ -12,6 +12,7 @@
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
+#include "tests/fake/whole_text.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(RunTest, LargeRunLogsEveryLineInAFewWritesBeforeAnythingStarts) {
   fake::WriteSettings(u"[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630");
   std::vector<std::u16string> expected;
   for (uint64_t i = 0; i < kGames; ++i) {
-    std::u16string serial = FormatDecimal(1000 + i);
+    std::u16string serial = fake::FormatDecimal(1000 + i);
     std::u16string dir = u"Dir" + serial;
     if (i % 2 == 0) {
       std::u16string folder = fake::AddGame(

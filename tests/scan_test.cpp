@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_log.h"
+#include "context/run_log.h"
 
 #include "library/library_file.h"
 #include "tests/fake/cafe.h"

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fake/test_text.h"
+
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/whole_text.h"
 
 namespace {
 
@@ -68,7 +71,7 @@ TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
     std::string expected = ByteOrderMark(c.encoding);
     for (const std::u16string& text : c.texts) {
       WriteText(&file, text);
-      expected += EncodeText(c.encoding, text);
+      expected += fake::EncodeText(c.encoding, text);
     }
     CloseTextFile(&file);
     EXPECT_EQ(fake::ReadFile(kPath), expected) << c.what;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "library/reset.h"
+#include "steam/steam_layout.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -47,8 +47,11 @@ void ResetCafeWithSteamRoot(RunContext* ctx) {
   ctx->executable_folder.HoldFound(u"C:\\Cafe");
   ctx->log_path.Assign(kLogPath);
   ctx->settings_path.Assign(kSettingsPath);
-  // The reset finds the Steam root's folders its own.
-  ResetSteamRoot(ctx);
+  // The new café's steamapps and common, empty, held as the reset leaves
+  // them held.
+  ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,
+                         platform::HoldFor::kKeeping);
+  ctx->common.HoldOwn(ctx->steamapps, kCommonName, platform::HoldFor::kKeeping);
 }
 
 std::u16string AddSteamRoot(std::u16string_view drive) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run_context.h"
+#include "context/run_context.h"
 #include "tests/fake/fake_machine.h"
 
 namespace fake {

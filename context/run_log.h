@@ -3,8 +3,8 @@
 
 #include <initializer_list>
 
-#include "app/log_messages.h"
-#include "app/run_context.h"
+#include "context/log_messages.h"
+#include "context/run_context.h"
 #include "base/format.h"
 
 // Rewrites the log as UTF-16LE with byte-order mark, not shared. When it
