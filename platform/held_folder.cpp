@@ -21,7 +21,11 @@ bool IsNamedInside(const EntryFacts& facts, const PathBuffer& parent_final,
                    std::u16string_view name) {
   std::u16string_view parent = parent_final.view();
   std::u16string_view path = facts.final_path.view();
-  if (parent.empty() || path.size() <= parent.size())
+  // A file system that names none of its objects leaves the handle's own
+  // facts to tell; one that names the folder but not the entry is refused.
+  if (parent.empty() || path.empty())
+    return parent.empty() && path.empty();
+  if (path.size() <= parent.size())
     return false;
   // A drive root's final path ends in its backslash; a folder's does not.
   size_t start = parent.size();
@@ -54,8 +58,7 @@ bool HeldFolder::HoldFound(std::u16string_view path) {
     }
     leads_to = &through_.facts();
   }
-  if (!(leads_to->attributes & kAttributeDirectory) ||
-      leads_to->final_path.empty()) {
+  if (!(leads_to->attributes & kAttributeDirectory)) {
     Release();
     return false;
   }

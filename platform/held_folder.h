@@ -33,7 +33,8 @@ class ScopedHold {
 // True when `facts` are those of the entry named `name` directly inside
 // the folder whose final path is `parent_final`. Where a handle cannot
 // show that a link was opened (one Windows implementation opens a link's
-// target even when asked for the link), the place tells.
+// target even when asked for the link), the place tells. Where the file
+// system gives no final paths at all, the handle's other facts decide.
 bool IsNamedInside(const EntryFacts& facts, const PathBuffer& parent_final,
                    std::u16string_view name);
 

@@ -92,8 +92,9 @@ struct EntryFacts {
   uint32_t attributes = 0;
   // Names the object has (hard links); a folder reports 1.
   uint32_t names = 0;
-  // Where the object is (GetFinalPathNameByHandleW, without "\\?\"); empty
-  // when it does not fit a path buffer.
+  // Where the object is (GetFinalPathNameByHandleW, without its long-path
+  // prefix); empty when the file system cannot say or it does not fit a
+  // path buffer.
   PathBuffer final_path;
 };
 

@@ -243,4 +243,23 @@ TEST(SharingTest, RunWithoutTheLockTouchesNothing) {
   EXPECT_EQ(fake::RunLockOwner(), 0);
 }
 
+// Some file systems cannot name where a handle's object is: the run
+// there rebuilds as anywhere else, and a link still shows on its handle.
+TEST(SharingTest, FileSystemThatNamesNothingStillGetsItsRebuild) {
+  LayOutCafe();
+  EXPECT_EQ(RunQuorvel(), 0);
+  std::vector<std::string> named = fake::DumpTree();
+  LayOutCafe();
+  fake::FinalPathsUnavailable(true);
+  EXPECT_EQ(RunQuorvel(), 0);
+  EXPECT_EQ(fake::DumpTree(), named);
+
+  LayOutCafe();
+  fake::FinalPathsUnavailable(true);
+  ASSERT_TRUE(ReplaceWithLink(InRoot(u"\\steamapps\\common")));
+  std::vector<std::string> before = Outside();
+  EXPECT_EQ(RunQuorvel(), 0);
+  EXPECT_EQ(Outside(), before);
+}
+
 }  // namespace

@@ -344,6 +344,10 @@ void LinksOpenAsTargets(bool as_targets) {
   TheMachine().links_open_as_targets = as_targets;
 }
 
+void FinalPathsUnavailable(bool unavailable) {
+  TheMachine().final_paths_unavailable = unavailable;
+}
+
 void KeepRunLockElsewhere(bool kept) { TheMachine().lock_kept_elsewhere = kept; }
 
 void MakeRunLockUnavailable(bool unavailable) {

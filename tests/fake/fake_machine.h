@@ -177,6 +177,10 @@ bool RemoveEntry(std::u16string_view path);
 // does with a Unix symlink: the handle shows no link.
 void LinksOpenAsTargets(bool as_targets);
 
+// Handles cannot tell where their objects are: GetFinalPathNameByHandleW
+// fails, as some file systems' drivers make it.
+void FinalPathsUnavailable(bool unavailable);
+
 // The run lock is kept by another process for good, or cannot be opened.
 void KeepRunLockElsewhere(bool kept);
 void MakeRunLockUnavailable(bool unavailable);

@@ -132,6 +132,8 @@ struct Machine {
   // Holds and files opened for writing open links as their targets, as
   // Wine does with a Unix symlink.
   bool links_open_as_targets = false;
+  // Handles cannot name where their objects are, as on some file systems.
+  bool final_paths_unavailable = false;
 
   // The run lock: the process holding it (0: none), a lock someone else
   // keeps for good, one that cannot be opened at all, and the wait the
