@@ -10,6 +10,7 @@
 #include "platform/held_folder.h"
 #include "platform/own_file.h"
 #include "platform/platform.h"
+#include "tests/e2e/unix_link.h"
 
 namespace {
 
@@ -284,9 +285,65 @@ void RunLockIsOneAtATime() {
     Fail("the run lock given back could not be taken", 0);
 }
 
+// Under Wine a file symlink lists as a plain file and opens as its
+// target even when asked for the link; the handle's final path still
+// names the target, and the run's check refuses it on that.
+void FileSymlinkIsRefusedOnItsHandle() {
+  const wchar_t kTarget[] = L"symlink_target.txt";
+  const char16_t kLink[] = u"symlink_here.txt";
+  const wchar_t* link = reinterpret_cast<const wchar_t*>(kLink);
+  if (!WriteNewFile(kTarget, "theirs")) {
+    Fail("the symlink's target could not be made", GetLastError());
+    return;
+  }
+  wchar_t full[MAX_PATH];
+  DWORD length = GetFullPathNameW(kTarget, MAX_PATH, full, nullptr);
+  wchar_t here[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, here);
+  unix_link::UnixName target(full);
+  unix_link::UnixName folder(here);
+  char link_path[4096];
+  if (length == 0 || target.get() == nullptr || folder.get() == nullptr ||
+      std::snprintf(link_path, sizeof(link_path), "%s/symlink_here.txt",
+                    folder.get()) <= 0 ||
+      unix_link::MakeSymlink(target.get(), link_path) != 0) {
+    Fail("the file symlink could not be made", 0);
+    DeleteFileW(kTarget);
+    return;
+  }
+  platform::EntryFacts facts;
+  platform::File* opened = platform::OpenFileForWriting(kLink, false, &facts);
+  if (opened != nullptr) {
+    std::printf("a file symlink opened as itself shows attributes 0x%lx, "
+                "%lu name(s), final path ",
+                static_cast<unsigned long>(facts.attributes),
+                static_cast<unsigned long>(facts.names));
+    for (char16_t c : facts.final_path.view())
+      std::printf("%c", c < 0x80 ? static_cast<char>(c) : '?');
+    std::printf("\n");
+    platform::CloseFile(opened);
+  }
+  platform::HeldFolder held;
+  if (!HoldCurrentFolder(&held)) Fail("the current folder was not held", 0);
+  platform::File* file =
+      platform::OpenOwnFile(held, InCurrentFolder(held, kLink), false);
+  if (file != nullptr) {
+    platform::CloseFile(file);
+    Fail("a file symlink was opened as one of the run's own files", 0);
+  }
+  char bytes[16] = {};
+  if (ReadBytes(kTarget, bytes, sizeof(bytes)) != 6 ||
+      std::memcmp(bytes, "theirs", 6) != 0)
+    Fail("the symlink's target was rewritten", 0);
+  unix_link::RemoveSymlink(link_path);
+  (void)link;
+  DeleteFileW(kTarget);
+}
+
 }  // namespace
 
 int main() {
+  FileSymlinkIsRefusedOnItsHandle();
   HeldFolderStaysWhereItIs();
   CopyGoesOnlyWhereNothingStands();
   RunLockIsOneAtATime();
