@@ -1,8 +1,9 @@
 // The floor of a rebuild-only run: the same job over the same café as
 // Quorvel.exe started with one argument, making only the Windows calls the
 // job cannot do without. bench/wine_bench.py times the two against each
-// other. A reference for the benchmark, not part of the product: it shares
-// no code with it and is not installed.
+// other, and checks that both leave the same files on its cafés. A
+// reference for the benchmark, not part of the product: it shares no code
+// with it and is not installed.
 //
 // What it does, in order: the executable's folder; the settings (created
 // when missing, then read); the log opened; the Steam root on the first
@@ -16,6 +17,38 @@
 // look at the link); the library file in a config folder that is not a
 // link, and its copy, each written once after a look at what is there;
 // the fixed path looked at; the log written once; nothing started.
+//
+// It is a second reading of the job, written apart from the product, so
+// that the benchmark measures against the job and not against a copy of
+// the product's code. The rules it keeps on purpose, read here in its own
+// words, and which the product keeps too:
+// - Names a Win32 path would lead elsewhere are passed over: "." and "..",
+//   a name ending in a dot or a space, and a DOS device (CON, PRN, AUX,
+//   NUL, COM and LPT with a port digit 1 to 9 or a superscript one to
+//   three), also with an extension and with blanks before the dot.
+// - A game's manifest is the first entry of its steamapps, in listing
+//   order, whose own long name ends in ".acf".
+// - The game ID runs from the manifest's first "_" to the next "."; there
+//   is none when the name starts with "_" or has no "_", or when the ID is
+//   empty or longer than 11 units. It is listed when the settings' list
+//   holds it with no digit right before or after it.
+// - On the Steam root's drive, a store folder whose path begins with the
+//   Steam root's is not a game.
+// - Any path past 259 units is skipped, as is a library entry whose
+//   escaped path would be.
+// The rules it leaves out, because the benchmark's cafés hold nothing they
+// would act on and keeping them would make it a copy rather than a second
+// reading:
+// - Letters beyond ASCII compared without regard to case: it folds as the
+//   C runtime does, the product by its own table; the cafés' names are
+//   ASCII apart from Steam平台, which has no case.
+// - What guards against other processes: the run lock, folders held open
+//   while they are worked in, handles asked where they lead. The
+//   benchmark runs each program alone.
+// - Files with a second name elsewhere, which the product neither writes
+//   nor clears.
+// - Starting the registry import and the client: a rebuild-only run
+//   starts nothing.
 //
 //   floor.exe [--calls]    with --calls, prints the calls it made
 #include <windows.h>
@@ -91,20 +124,33 @@ bool EndsWithAcf(const std::wstring& name) {
          SameIgnoringCase(name.c_str() + name.size() - 4, L".acf", 4);
 }
 
+// A port digit as Windows reads one: 1 to 9, and the superscripts one,
+// two and three, which it counts as digits too.
+bool IsPortDigit(wchar_t c) {
+  return (c >= L'1' && c <= L'9') || c == L'\u00B9' || c == L'\u00B2' ||
+         c == L'\u00B3';
+}
+
 // Names Win32 would resolve to another entry: a trailing dot or space, or
-// a DOS device, with or without an extension.
+// a DOS device, with or without an extension. The device is what comes
+// before the first dot, less the blanks before the dot; it is compared in
+// place, as this runs for every name listed.
 bool IsPassedOver(const std::wstring& name) {
   if (name == L"." || name == L".." || name.empty() ||
       name.back() == L'.' || name.back() == L' ')
     return true;
-  std::wstring base = name.substr(0, name.find(L'.'));
+  size_t end = name.find(L'.');
+  if (end == std::wstring::npos)
+    end = name.size();
+  while (end > 0 && name[end - 1] == L' ')
+    --end;
+  const wchar_t* base = name.c_str();
   for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"}) {
-    if (base.size() == 3 && SameIgnoringCase(base.c_str(), device, 3))
+    if (end == 3 && SameIgnoringCase(base, device, 3))
       return true;
   }
-  return base.size() == 4 && base[3] >= L'1' && base[3] <= L'9' &&
-         (SameIgnoringCase(base.c_str(), L"COM", 3) ||
-          SameIgnoringCase(base.c_str(), L"LPT", 3));
+  return end == 4 && IsPortDigit(base[3]) &&
+         (SameIgnoringCase(base, L"COM", 3) || SameIgnoringCase(base, L"LPT", 3));
 }
 
 std::wstring TwoDigits(int value) {

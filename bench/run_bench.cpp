@@ -20,9 +20,7 @@ namespace {
 constexpr char16_t kListedId[] = u"1418630";
 
 void LayOutCafe(int games) {
-  fake::ResetCafe();
-  for (char16_t drive : {u'D', u'E', u'F'})
-    fake::AddDrive(drive);
+  fake::ResetCafeWithDrives(u"DEF");
   fake::AddSteamRoot(u"D:");
   for (int i = 0; i < games; ++i) {
     std::u16string drive(1, static_cast<char16_t>(u'D' + i % 3));

@@ -21,9 +21,7 @@ bool DeleteIn(std::u16string_view folder, std::u16string_view pattern) {
 class DeleteMatchingTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
-    fake::AddDrive(u'D');
-    fake::AddDrive(u'E');
+    fake::ResetCafeWithDrives(u"DE");
     // A game folder on E: whose game directory is linked into D:.
     fake::AddFile(u"E:\\games\\Bravo\\bin\\game.exe", "exe");
     fake::AddFile(u"E:\\games\\Bravo\\data.pak", "pak");
@@ -106,6 +104,8 @@ TEST_F(DeleteMatchingTest, LookAlikeNamesAreNeitherEnteredNorDeleted) {
   EXPECT_EQ(fake::ReadFile(u"\\\\?\\D:\\steamapps\\lib.\\a.acf"), "m");
   std::vector<std::u16string> expected = {u"bin", u"data.pak", u"x.acf"};
   EXPECT_EQ(TargetNames(), expected);
+  // The walk's cost is bounded: one that went round the twins would delete
+  // nothing more, only go on until the path length stopped it.
   EXPECT_LT(fake::TotalOperations(), 100u);
 }
 
@@ -180,8 +180,7 @@ TEST_F(DeleteMatchingTest, MatchPastThePathLengthIsSaidToStay) {
       {u"notes_that_may_stay", false, true},
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    fake::AddDrive(u'D');
+    fake::ResetCafeWithDrives(u"D");
     std::u16string path = u"\\\\?\\" + folder + u"\\" + c.name;
     if (c.is_folder)
       fake::AddDirectory(path);

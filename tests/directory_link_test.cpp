@@ -13,9 +13,7 @@ constexpr char16_t kTarget[] = u"E:\\mystream\\GameB\\steamapps\\common\\Foo";
 class DirectoryLinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
-    fake::AddDrive(u'E');
+    fake::ResetCafeWithDrives(u"DE");
     fake::AddDirectory(u"D:\\mystream\\Steam平台\\steamapps\\common");
     fake::AddDirectory(kTarget);
   }

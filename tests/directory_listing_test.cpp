@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -38,8 +39,7 @@ TEST(AddressableNameTest, NamesAPathWouldLeadElsewhereAreNot) {
 class DirectoryListingTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::Reset();
-    fake::AddDrive(u'D');
+    fake::ResetCafeWithDrives(u"D");
   }
   std::vector<std::u16string> Names(std::u16string_view folder,
                                     std::u16string_view pattern) {
@@ -89,11 +89,14 @@ TEST_F(DirectoryListingTest, HandleIsClosedOnEveryPath) {
     DirectoryListing missing(u"D:\\gone", u"*.*");
     DirectoryEntry entry;
     EXPECT_FALSE(nothing.opened());
+    EXPECT_FALSE(missing.opened());
     EXPECT_FALSE(missing.Next(&entry));
   }
-  EXPECT_EQ(fake::OperationCounts().at("FindFirst"), 3u);
-  EXPECT_EQ(fake::OperationCounts().at("FindClose"), 1u);
   EXPECT_FALSE(fake::AnyListingOpen());
+  // Each listing that opened is closed once, and none that did not: the
+  // machine lets a close of what is not open pass, where on Windows a
+  // handle's value may by then be another listing's.
+  EXPECT_EQ(fake::OperationCounts().at("FindClose"), 1u);
 }
 
 TEST_F(DirectoryListingTest, RealFolderIsOneThatIsNotALink) {

@@ -52,11 +52,35 @@ TEST_F(LaunchSteamTest, AnyArgumentStartsNothing) {
   }
 }
 
+// Only the first start fails: the call-back runs as each operation
+// begins, so starts succeed from the second one on.
+void FailTheFirstStart() {
+  fake::FailProcessStarts(true);
+  fake::SetBetweenOperations([] {
+    const auto& counts = fake::OperationCounts();
+    auto starts = counts.find("StartProcess");
+    if (starts != counts.end() && starts->second >= 2)
+      fake::FailProcessStarts(false);
+  });
+}
+
+TEST_F(LaunchSteamTest, ImportThatDoesNotStartStillLetsTheClientStart) {
+  FailTheFirstStart();
+  LaunchSteam(&ctx_);
+  fake::SetBetweenOperations(nullptr);
+  ASSERT_EQ(fake::StartedProcesses().size(), 1u);
+  EXPECT_EQ(fake::StartedProcesses()[0].command_line,
+            u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles");
+  EXPECT_EQ(fake::StartedProcesses()[0].show_window, platform::kShowWindow);
+  EXPECT_TRUE(fake::StartedProcesses()[0].closed);
+}
+
 TEST_F(LaunchSteamTest, ProcessesThatDoNotStartAreNeverWaitedOn) {
   fake::FailProcessStarts(true);
   LaunchSteam(&ctx_);
   EXPECT_TRUE(fake::StartedProcesses().empty());
-  EXPECT_EQ(fake::OperationCounts().at("StartProcess"), 2u);
+  // No call on a process that is not there: the machine lets one pass
+  // that Windows would make on a handle that is not a process.
   EXPECT_EQ(fake::OperationCounts().count("WaitForProcess"), 0u);
   EXPECT_EQ(fake::OperationCounts().count("CloseProcess"), 0u);
 }

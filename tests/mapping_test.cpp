@@ -9,6 +9,7 @@
 
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -30,9 +31,13 @@ class MappingTest : public testing::Test {
     CloseRunLog(&ctx_);
     return LogLines();
   }
-  static uint64_t Calls(const char* operation) {
-    auto found = fake::OperationCounts().find(operation);
-    return found == fake::OperationCounts().end() ? 0 : found->second;
+  // Every entry but the log, which grows as the mapping goes.
+  static std::vector<std::string> TreeBesideTheLog() {
+    std::vector<std::string> tree = fake::DumpTree();
+    std::erase_if(tree, [](const std::string& line) {
+      return line.starts_with("C:\\Cafe\\Quorvel.log [");
+    });
+    return tree;
   }
   std::u16string InRoot(std::u16string_view rest) {
     return std::u16string(kRoot) + std::u16string(rest);
@@ -122,15 +127,21 @@ TEST_F(MappingTest, NothingIsWrittenIntoFoldersThatAreNotOwn) {
       ctx_.common.Release();
     if (!c.steamapps_own)
       ctx_.steamapps.Release();
+    std::vector<std::string> before = TreeBesideTheLog();
     Map(game, u"appmanifest_570.acf");
     std::vector<std::u16string> lines = Lines();
     ASSERT_EQ(lines.size(), 2u) << c.what;
     EXPECT_TRUE(lines[0].starts_with(u"TT:TT:TT\t影射目录失败 ")) << c.what;
-    EXPECT_FALSE(fake::KindOf(InRoot(u"\\steamapps\\common\\Foo"))) << c.what;
     EXPECT_EQ(fake::KindOf(InRoot(u"\\steamapps\\appmanifest_570.acf")).has_value(),
               c.steamapps_own)
         << c.what;
-    EXPECT_EQ(Calls("MakeDirectoryLink"), 0u) << c.what;
+    // No link anywhere: nothing is new but the copy.
+    std::vector<std::string> after = TreeBesideTheLog();
+    std::string copy = fake::Utf8(InRoot(u"\\steamapps\\appmanifest_570.acf"));
+    std::erase_if(after, [&](const std::string& line) {
+      return line.starts_with(copy + " [");
+    });
+    EXPECT_EQ(after, before) << c.what;
   }
 }
 

@@ -13,9 +13,7 @@
 namespace {
 
 TEST(ResetTest, ClearsCommonAndManifestsAndKeepsTheRest) {
-  fake::ResetCafe();
-  fake::AddDrive(u'D');
-  fake::AddDrive(u'E');
+  fake::ResetCafeWithDrives(u"DE");
   std::u16string root = fake::AddSteamRoot(u"D:");
   std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
   fake::AddDirectoryLink(root + u"\\steamapps\\common\\Bravo",
@@ -39,8 +37,7 @@ TEST(ResetTest, ClearsCommonAndManifestsAndKeepsTheRest) {
 }
 
 TEST(ResetTest, SteamRootWithoutSteamappsIsLeftAsItIs) {
-  fake::ResetCafe();
-  fake::AddDrive(u'D');
+  fake::ResetCafeWithDrives(u"D");
   fake::AddFile(u"D:\\mystream\\Steam平台\\steam.exe", "MZ");
   RunContext ctx;
   fake::TakeSteamRoot(&ctx, u"D:\\mystream\\Steam平台");
@@ -65,10 +62,7 @@ TEST(ResetTest, LinkedSteamappsOrCommonIsLeftWhole) {
        u"E:\\mystream\\GameB\\steamapps", false, false, false},
   };
   for (const Case& c : cases) {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
-    fake::AddDrive(u'E');
-    fake::AddDrive(u'F');
+    fake::ResetCafeWithDrives(u"DEF");
     fake::AddFile(u"F:\\Documents\\letter.txt", "keep");
     fake::AddFile(u"F:\\old.acf", "keep");
     fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
@@ -105,9 +99,7 @@ TEST(ResetTest, LinkedSteamappsOrCommonIsLeftWhole) {
 // a dangling link among them: the copy that follows creates nothing
 // through it, wherever it points.
 TEST(ResetTest, LeftoverLinkAtACopysDestinationCreatesNothing) {
-  fake::ResetCafe();
-  fake::AddDrive(u'D');
-  fake::AddDrive(u'E');
+  fake::ResetCafeWithDrives(u"DE");
   std::u16string root = fake::AddSteamRoot(u"D:");
   std::u16string game =
       fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
@@ -129,8 +121,7 @@ TEST(ResetTest, LeftoverLinkAtACopysDestinationCreatesNothing) {
 // The folders the reset works in stay held for the later phases, and
 // nobody can move them away meanwhile.
 TEST(ResetTest, OwnFoldersStayHeld) {
-  fake::ResetCafe();
-  fake::AddDrive(u'D');
+  fake::ResetCafeWithDrives(u"D");
   std::u16string root = fake::AddSteamRoot(u"D:");
   RunContext ctx;
   fake::TakeSteamRoot(&ctx, root);

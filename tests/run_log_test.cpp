@@ -16,9 +16,7 @@ namespace {
 class RunLogTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    ctx_.executable_folder.HoldFound(u"C:\\Cafe");
-    ctx_.log_path.Assign(fake::kLogPath);
+    fake::ResetCafeWithPaths(&ctx_);
   }
   RunContext ctx_;
 };
@@ -97,10 +95,12 @@ TEST_F(RunLogTest, LinkAtTheLogsPathIsNotWrittenThrough) {
 
 TEST_F(RunLogTest, NoPathMeansNoLog) {
   ctx_.log_path.Clear();
+  std::vector<std::string> before = fake::DumpTree();
   OpenRunLog(&ctx_);
   LogLine(&ctx_, kLogNoSteamRoot, {});
   CloseRunLog(&ctx_);
-  EXPECT_EQ(fake::OperationCounts().count("CreateFileForWriting"), 0u);
+  EXPECT_EQ(fake::DumpTree(), before);
+  EXPECT_FALSE(fake::AnyFileOpen());
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ using fake::Utf8;
 class RunTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
-    fake::AddDrive(u'E');
+    fake::ResetCafeWithDrives(u"DE");
   }
 };
 

@@ -13,9 +13,7 @@ namespace {
 class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    ctx_.executable_folder.HoldFound(u"C:\\Cafe");
-    ctx_.settings_path.Assign(fake::kSettingsPath);
+    fake::ResetCafeWithPaths(&ctx_);
   }
   std::u16string List() const { return ctx_.game_id_list; }
 
@@ -87,10 +85,14 @@ TEST_F(SettingsTest, LinkAtTheSettingsPathIsNeverWrittenThrough) {
 TEST_F(SettingsTest, NoPathMeansNoFileAndAnEmptyList) {
   ctx_.settings_path.Clear();
   ctx_.game_id_list[0] = u'9';
+  std::vector<std::string> before = fake::DumpTree();
   LoadSettings(&ctx_);
   EXPECT_EQ(List(), u"");
+  EXPECT_EQ(fake::DumpTree(), before);
+  // No lookup where there is nothing to read: given no path, Windows's
+  // profile reader goes to win.ini in the Windows folder, which the
+  // machine's does not, so only the call shows it.
   EXPECT_EQ(fake::OperationCounts().count("ReadProfileString"), 0u);
-  EXPECT_EQ(fake::OperationCounts().count("CreateFileForWriting"), 0u);
 }
 
 }  // namespace

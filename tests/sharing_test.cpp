@@ -29,9 +29,7 @@ std::u16string InRoot(std::u16string_view rest) {
 // link and manifests, and an old library file; the same names stand in a
 // folder outside, to be found there by a run that is led astray.
 void LayOutCafe() {
-  fake::ResetCafe();
-  for (char16_t drive : {u'D', u'E', u'F'})
-    fake::AddDrive(drive);
+  fake::ResetCafeWithDrives(u"DEF");
   fake::AddSteamRoot(u"D:");
   fake::AddFile(InRoot(u"\\steamapps\\common\\Game\\a.txt"), "installed");
   fake::AddDirectory(InRoot(u"\\steamapps\\common\\Game\\Important"));
@@ -70,6 +68,8 @@ std::vector<std::string> Outside() {
   return lines;
 }
 
+// How many points a run left alone has between its operations, for the
+// others to act at each of them; no count is asserted.
 uint64_t OperationsOfAQuietRun() {
   LayOutCafe();
   RunQuorvel();

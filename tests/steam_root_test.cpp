@@ -45,9 +45,7 @@ TEST(SteamRootTest, FirstDriveWithTheFolderWinsSpelledTheStoredWay) {
       {"nothing anywhere", [] {}, u""},
   };
   for (const Case& c : cases) {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
-    fake::AddDrive(u'E');
+    fake::ResetCafeWithDrives(u"DE");
     c.lay_out();
     RunContext ctx;
     EXPECT_EQ(FindSteamRoot(&ctx), !c.root.empty()) << c.what;
@@ -56,9 +54,7 @@ TEST(SteamRootTest, FirstDriveWithTheFolderWinsSpelledTheStoredWay) {
 }
 
 TEST(SteamRootTest, DriveAttachedDuringTheFetchIsSeen) {
-  fake::ResetCafe();
-  fake::AddDrive(u'D');
-  fake::AddDrive(u'E');
+  fake::ResetCafeWithDrives(u"DE");
   fake::AddSteamRoot(u"E:");
   fake::AttachDriveDuringFetch(u'F');
   RunContext ctx;

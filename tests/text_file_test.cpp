@@ -30,6 +30,9 @@ uint64_t Count(const char* operation) {
   return found == counts.end() ? 0 : found->second;
 }
 
+// Writes and closes made on any file so far.
+uint64_t FileCalls() { return Count("WriteToFile") + Count("CloseFile"); }
+
 std::u16string Repeat(std::u16string_view piece, size_t times) {
   std::u16string out;
   for (size_t i = 0; i < times; ++i)
@@ -88,23 +91,30 @@ TEST_F(TextFileTest, NothingReachesTheDiskBeforeCloseUnlessTheBufferFills) {
   ASSERT_TRUE(OpenIn(kPath, TextEncoding::kUtf16Le, &file));
   for (int i = 0; i < 100; ++i)
     WriteText(&file, u"a line\n");
-  EXPECT_EQ(Count("WriteToFile"), 0u);
   EXPECT_EQ(fake::ReadFile(kPath), "");
   CloseTextFile(&file);
+  // What fits the buffer goes in one write.
   EXPECT_EQ(Count("WriteToFile"), 1u);
   EXPECT_EQ(fake::ReadFile(kPath)->size(), 2u + 100 * 16);
 }
 
+// A file that is not open makes no call at all: the machine lets a write
+// or close on what is not open pass, where on Windows a closed handle's
+// value may by then be another file's.
 TEST_F(TextFileTest, FileThatIsNotOpenWritesNothing) {
   TextFile never_opened;
+  uint64_t calls = FileCalls();
   WriteText(&never_opened, u"lost");
   CloseTextFile(&never_opened);
+  EXPECT_EQ(FileCalls(), calls);
 
   fake::MakeUncreatable(kPath);
   TextFile refused;
   EXPECT_FALSE(OpenIn(kPath, TextEncoding::kUtf8, &refused));
+  calls = FileCalls();
   WriteText(&refused, u"lost");
   CloseTextFile(&refused);
+  EXPECT_EQ(FileCalls(), calls);
   EXPECT_FALSE(fake::KindOf(kPath));
 
   constexpr char16_t kOther[] = u"C:\\Cafe\\other.txt";
@@ -112,11 +122,11 @@ TEST_F(TextFileTest, FileThatIsNotOpenWritesNothing) {
   ASSERT_TRUE(OpenIn(kOther, TextEncoding::kUtf8, &closed));
   WriteText(&closed, u"kept\n");
   CloseTextFile(&closed);
+  calls = FileCalls();
   WriteText(&closed, u"lost");
   CloseTextFile(&closed);
+  EXPECT_EQ(FileCalls(), calls);
   EXPECT_EQ(fake::ReadFile(kOther), "\xEF\xBB\xBFkept\r\n");
-  EXPECT_EQ(Count("WriteToFile"), 1u);
-  EXPECT_EQ(Count("CloseFile"), 1u);
 }
 
 }  // namespace

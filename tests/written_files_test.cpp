@@ -54,8 +54,7 @@ TEST(WrittenFilesTest, AFileWrittenWithTheBytesItHadStillShowsAsWritten) {
       {u"D:\\folder.vdf", Nothing, false},
   };
   for (const Case& c : cases) {
-    fake::ResetCafe();
-    fake::AddDrive(u'D');
+    fake::ResetCafeWithDrives(u"D");
     fake::AddFile(u"D:\\source.vdf", "same");
     fake::AddFile(u"D:\\same.vdf", "same");
     fake::AddFile(u"D:\\copied.vdf", "same");

@@ -1,9 +1,9 @@
-"""Bad input under Wine: store folders that cannot be listed, settings
-files that are not what an operator meant, odd manifest names, paths at
-and past the limit, many game folders, and a Steam root missing a part."""
+"""Bad input under Wine: store folders that cannot be listed, odd manifest
+names, paths at and past the limit, many game folders, and a Steam root
+missing a part. Settings files that are not what an operator meant are in
+test_run.py's settings table."""
 
 import os
-import random
 import sys
 import time
 import unittest
@@ -89,58 +89,6 @@ class UnlistableStoreFolderTest(unittest.TestCase):
                 self.assertEqual(cafe.read(copy), MARKER)
                 self.assertFalse(os.path.lexists(cafe.unix('C:/Fendragate')))
                 assert_nothing_started(self, cafe, root)
-
-
-GAMES = merge(
-    steam_root('D'), {FIXED_STEAM_PATH: Link(ROOT)},
-    game('E', 'GameA', manifest=LISTED),
-    game('E', 'GameB', manifest='appmanifest_730.acf'),
-    game('E', 'GameC', manifest='appmanifest_440.acf'))
-
-
-def games_log(listed_ids):
-    """Log of GAMES when the given IDs count as listed."""
-    lines = []
-    for folder, game_id in (('GameA', '1418630'), ('GameB', '730'),
-                            ('GameC', '440')):
-        path = 'E:\\mystream\\' + folder
-        if game_id in listed_ids:
-            lines.append(LISTED_GAME % (game_id, path))
-        else:
-            lines += mapping_lines(ROOT_D, path, 'appmanifest_%s.acf' % game_id,
-                                   'Game')
-    return log_text(*lines)
-
-
-def garbage():
-    data = random.Random(20240601).randbytes(8192)
-    return b'\x00garbage' + data
-
-
-# 730 fills the last three of the 1023 units kept and is listed only when
-# the digit after it is cut off; 440 comes after the cut.
-VALUE_UNITS = 100 * 1024 // 2
-LONG_VALUE = (',' * 1020 + '7309,440,').ljust(VALUE_UNITS, ',')
-
-
-class SettingsTest(unittest.TestCase):
-
-    def test_unreadable_settings_give_an_empty_list(self):
-        cases = [
-            ('UTF-8 without BOM', (SECTION + '游戏ID=730,440').encode(), []),
-            ('empty file', b'', []),
-            ('binary garbage', garbage(), []),
-            ('value past the buffer',
-             utf16_settings(SECTION + '游戏ID=' + LONG_VALUE + '\r\n'),
-             ['730']),
-        ]
-        for name, settings, listed in cases:
-            with self.subTest(name):
-                cafe = Cafe(self.id() + name, merge(
-                    GAMES, {'C:/Cafe/steam_config.ini': settings}))
-                self.assertEqual(cafe.run('go'), 0)
-                self.assertEqual(cafe.settings(), settings)
-                self.assertEqual(masked_log(cafe.log()), games_log(listed))
 
 
 FORTY_DIGITS = '1234567890' * 4

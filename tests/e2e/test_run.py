@@ -3,6 +3,7 @@ and the run log."""
 
 import datetime
 import os
+import random
 import re
 import unittest
 import zoneinfo
@@ -87,6 +88,38 @@ GAMES = merge(
     game('E', 'GameB', manifest='appmanifest_730.acf'))
 
 
+SECTION = '[Steam启动器配置 by Ostrevan]\r\n'
+
+# Three games whose IDs a settings file may list.
+SETTINGS_GAMES = merge(
+    GAMES, game('E', 'GameC', manifest='appmanifest_440.acf'))
+
+
+def settings_games_log(listed_ids):
+    """Log of SETTINGS_GAMES when the given IDs count as listed."""
+    lines = []
+    for folder, game_id in (('GameA', '1418630'), ('GameB', '730'),
+                            ('GameC', '440')):
+        path = 'E:\\mystream\\' + folder
+        if game_id in listed_ids:
+            lines.append(LISTED_GAME % (game_id, path))
+        else:
+            lines += mapping_lines(ROOT_D, path, 'appmanifest_%s.acf' % game_id,
+                                   'Game')
+    return log_text(*lines)
+
+
+def garbage():
+    data = random.Random(20240601).randbytes(8192)
+    return b'\x00garbage' + data
+
+
+# 730 fills the last three of the 1023 units kept and is listed only when
+# the digit after it is cut off; 440 comes after the cut.
+VALUE_UNITS = 100 * 1024 // 2
+LONG_VALUE = (',' * 1020 + '7309,440,').ljust(VALUE_UNITS, ',')
+
+
 class SettingsTest(unittest.TestCase):
 
     def test_first_run_creates_the_default_settings(self):
@@ -105,26 +138,26 @@ class SettingsTest(unittest.TestCase):
     def test_existing_settings_are_read_and_left_unchanged(self):
         # Wine reads a UTF-8 file that starts with a byte-order mark as
         # UTF-8, where Windows does not; only the unmarked form is shown.
-        section = '[Steam启动器配置 by Ostrevan]\r\n'
         cases = [
-            ('UTF-16LE list', utf16_settings(section + '游戏ID=570,730\r\n'),
+            ('UTF-16LE list', utf16_settings(SECTION + '游戏ID=570,730\r\n'),
              ['730']),
-            ('UTF-8 without BOM', (section + '游戏ID=1418630').encode(), []),
+            ('value past the buffer',
+             utf16_settings(SECTION + '游戏ID=' + LONG_VALUE + '\r\n'),
+             ['730']),
+            ('UTF-8 without BOM',
+             (SECTION + '游戏ID=1418630,730,440').encode(), []),
             ('other section', utf16_settings('[Steam]\r\n游戏ID=1418630'), []),
+            ('empty file', b'', []),
+            ('binary garbage', garbage(), []),
         ]
         for name, settings, listed in cases:
             with self.subTest(name):
                 cafe = Cafe(self.id() + name, merge(
-                    GAMES, {'C:/Cafe/steam_config.ini': settings}))
+                    SETTINGS_GAMES, {'C:/Cafe/steam_config.ini': settings}))
                 self.assertEqual(cafe.run('go'), 0)
                 self.assertEqual(cafe.settings(), settings)
-                log = masked_log(cafe.log())
-                self.assertEqual(listed_ids(log), listed)
-                mapped = {'1418630': r'E:\mystream\GameA',
-                          '730': r'E:\mystream\GameB'}
-                self.assertEqual(mapped_folders(log), [
-                    folder for game_id, folder in sorted(mapped.items())
-                    if game_id not in listed])
+                self.assertEqual(masked_log(cafe.log()),
+                                 settings_games_log(listed))
 
     def test_folder_named_like_the_settings_counts_as_settings(self):
         cafe = Cafe(self.id(), merge(

@@ -34,19 +34,29 @@ void ResetCafe() {
   SetExecutablePath(kExecutablePath);
 }
 
-void ResetCafeWithSteamRoot(RunContext* ctx) {
+void ResetCafeWithDrives(std::u16string_view letters) {
+  ResetCafe();
+  for (char16_t letter : letters)
+    AddDrive(letter);
+}
+
+void ResetCafeWithPaths(RunContext* ctx) {
   // Holds on the machine that goes must not outlive it.
   for (platform::HeldFolder* held :
        {&ctx->executable_folder, &ctx->store_folder, &ctx->steam_root_folder,
         &ctx->steamapps, &ctx->common, &ctx->config})
     held->Release();
   ResetCafe();
-  AddDrive(u'D');
-  AddDrive(u'E');
-  TakeSteamRoot(ctx, AddSteamRoot(u"D:"));
   ctx->executable_folder.HoldFound(u"C:\\Cafe");
   ctx->log_path.Assign(kLogPath);
   ctx->settings_path.Assign(kSettingsPath);
+}
+
+void ResetCafeWithSteamRoot(RunContext* ctx) {
+  ResetCafeWithPaths(ctx);
+  AddDrive(u'D');
+  AddDrive(u'E');
+  TakeSteamRoot(ctx, AddSteamRoot(u"D:"));
   // The new café's steamapps and common, empty, held as the reset leaves
   // them held.
   ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,

@@ -31,6 +31,13 @@ void TakeSteamRoot(RunContext* ctx, std::u16string_view root);
 // A fresh machine with drive C: holding C:\Cafe and the executable.
 void ResetCafe();
 
+// A fresh café with the empty drives named in `letters` ("DE") besides C:.
+void ResetCafeWithDrives(std::u16string_view letters);
+
+// A fresh café and `ctx` as the paths phase leaves it: C:\Cafe held, the
+// log and the settings next to the executable.
+void ResetCafeWithPaths(RunContext* ctx);
+
 // A fresh café with drives D: and E:, the Steam root on D:, and `ctx`
 // pointing at it and at the log next to the executable, holding what the
 // paths phase, discovery and the reset leave held.
