@@ -241,13 +241,14 @@ std::string ProfileText(const std::vector<std::string>& f) {
   char16_t out[256];
   if (size > 256)
     return "(bad step)";
+  std::fill(std::begin(out), std::end(out), u'x');
   uint32_t copied = platform::ReadProfileString(
       section.c_str(), key.c_str(), fallback.c_str(), out, size, path.c_str());
-  std::u16string value(out, size == 0 ? 0 : copied);
-  if (size > 0 && std::u16string(out) != value)
-    return "(copied " + std::to_string(copied) + " units of " +
-           Escape(fake::Utf8(out)) + ")";
-  return Escape(fake::Utf8(value));
+  if (size == 0)
+    return copied == 0 && out[0] == u'x' ? "" : "(written with no room)";
+  if (copied >= size || out[copied] != 0)
+    return "(" + std::to_string(copied) + " units said copied, not ended there)";
+  return Escape(fake::Utf8(std::u16string(out, copied)));
 }
 
 // The drive list, and the size query's answer checked against it.
