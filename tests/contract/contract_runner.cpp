@@ -230,6 +230,24 @@ std::string RemoveHeldText(const std::u16string& path) {
   return OkOr(removed);
 }
 
+// SetHeldAttributes on a hold of the entry itself, kept for `purpose`.
+std::string SetHeldText(const std::vector<std::u16string>& a,
+                        const std::vector<std::string>& f) {
+  if (a.size() != 3)
+    return "(bad step)";
+  platform::EntryFacts facts;
+  platform::Held* held = platform::HoldEntry(
+      a[0].c_str(), true,
+      a[1] == u"removing" ? platform::HoldFor::kRemoving
+                          : platform::HoldFor::kKeeping,
+      &facts);
+  if (!held)
+    return "not held";
+  bool set = platform::SetHeldAttributes(held, NumberOf(f[2], 16));
+  platform::ReleaseHeld(held);
+  return OkOr(set);
+}
+
 std::string ProfileText(const std::vector<std::string>& f) {
   if (f.size() != 5)
     return "(bad step)";
@@ -299,6 +317,7 @@ std::string Perform(const Line& step) {
   if (op == "facts") return FactsOfOpened(p(0));
   if (op == "hold") return HoldText(a);
   if (op == "remove-held") return RemoveHeldText(p(0));
+  if (op == "set-held") return SetHeldText(a, f);
   if (op == "copy") return OkOr(platform::CopyToNewFile(p(0), p(1)));
   if (op == "set-attributes" && f.size() == 2)
     return OkOr(platform::SetAttributes(

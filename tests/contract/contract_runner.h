@@ -22,6 +22,8 @@
 //   hold P itself|followed keeping|removing   facts | refused   HoldEntry
 //   remove-held P          ok | refused             HoldEntry as itself for
 //                                                   removing, RemoveHeld
+//   set-held P keeping|removing HEX  ok | refused   SetHeldAttributes on a
+//                                                   hold of P itself
 //   copy FROM TO           ok | refused             CopyToNewFile
 //   set-attributes P HEX   ok | refused             SetAttributes
 //   rmdir P                ok | refused             RemoveEmptyDirectory

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/contract/contract_cases.h"
 #include "tests/contract/contract_win32.h"
 #include "tests/e2e/unix_link.h"
 
@@ -196,11 +197,7 @@ bool LayOtherName(const std::u16string& path) {
   Drives& drives = TheDrives();
   CreateDirectoryW(Wide(drives.other_names), nullptr);
   std::u16string name = drives.other_names + u"\\" +
-                        std::u16string(u"n") +
-                        static_cast<char16_t>(u'0' + drives.named % 10) +
-                        static_cast<char16_t>(u'0' + drives.named / 10 % 10) +
-                        static_cast<char16_t>(u'0' + drives.named / 100 % 10);
-  ++drives.named;
+                        Utf16Of("n" + std::to_string(++drives.named));
   return CreateHardLinkW(Wide(name), Wide(path), nullptr) != 0;
 }
 

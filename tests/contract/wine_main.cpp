@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tests/contract/contract_cases.h"
 #include "tests/contract/contract_runner.h"
 #include "tests/contract/contract_win32.h"
@@ -97,6 +98,6 @@ int main(int argc, char** argv) {
       return 2;
     contract::ConfigureDrives(static_cast<char16_t>(drive[0]), drive.substr(2));
   }
-  SetErrorMode(SEM_FAILCRITICALERRORS);
+  platform::SilenceDriveErrors();
   return differing ? RunDiffering(cases) : RunAgreeing(cases);
 }
