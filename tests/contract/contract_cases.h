@@ -19,7 +19,9 @@
 //   file-link   PATH  TARGET          a file link
 //   other-name  PATH                  the file gets a second name elsewhere
 //   open        PATH                  another opener writes the file
-//   hold        PATH  keeping|removing  another opener holds the entry
+//   hold        PATH  keeping|removing [going]  another opener holds the
+//                                     entry itself; "going": and has it
+//                                     removed when the hold ends
 //   do          OPERATION  ARGUMENTS...  EXPECTED
 //
 // ATTRS are letters R, H, S, A or "-" for none. Paths are written as they

@@ -67,7 +67,7 @@ bool LayUtf16(const Line& line) {
 }
 
 bool LayHold(const Line& line, Others* others) {
-  if (line.fields.size() != 2)
+  if (line.fields.size() != 2 && line.fields.size() != 3)
     return false;
   platform::EntryFacts facts;
   platform::Held* held = platform::HoldEntry(
@@ -75,9 +75,12 @@ bool LayHold(const Line& line, Others* others) {
       line.fields[1] == "removing" ? platform::HoldFor::kRemoving
                                    : platform::HoldFor::kKeeping,
       &facts);
-  if (held)
-    others->holds.push_back(held);
-  return held != nullptr;
+  if (!held)
+    return false;
+  others->holds.push_back(held);
+  // "going": the entry goes once the hold is released.
+  return line.fields.size() == 2 ||
+         (line.fields[2] == "going" && platform::RemoveHeld(held));
 }
 
 bool LayOpen(const Line& line, Others* others) {
