@@ -7,6 +7,7 @@
 namespace contract {
 namespace {
 
+// Fields may be empty or end in blanks: only a tab separates them.
 std::vector<std::string> SplitTabs(std::string_view line) {
   std::vector<std::string> fields;
   size_t start = 0;
@@ -19,6 +20,7 @@ std::vector<std::string> SplitTabs(std::string_view line) {
   }
 }
 
+// A misspelt directive must stop the reader, not be skipped.
 bool IsLayoutDirective(const std::string& directive) {
   for (const char* known : {"drive", "short-names", "dir", "file", "utf16",
                             "link", "file-link", "other-name", "open", "hold"}) {
@@ -28,6 +30,7 @@ bool IsLayoutDirective(const std::string& directive) {
   return false;
 }
 
+// -1 for anything but a hex digit, so that "\\xZ" stays as written.
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

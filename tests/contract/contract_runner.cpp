@@ -26,6 +26,7 @@ uint32_t NumberOf(const std::string& field, int base) {
                                         : static_cast<uint32_t>(value);
 }
 
+// Bits as the cases write them: "0x410".
 std::string HexOf(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof(text), "0x%x", static_cast<unsigned>(value));
@@ -47,17 +48,20 @@ bool ParseAttributes(const std::string& letters, uint32_t* attributes) {
   return true;
 }
 
+// A layout line may leave its bits out: 0, as the builders make them.
 bool OptionalAttributes(const Line& line, size_t index, uint32_t* attributes) {
   *attributes = 0;
   return line.fields.size() <= index ||
          ParseAttributes(line.fields[index], attributes);
 }
 
+// One line for what a handle tells: bits, names and final path.
 std::string FactsText(const platform::EntryFacts& facts) {
   return HexOf(facts.attributes) + " " + std::to_string(facts.names) + " " +
          fake::Utf8(facts.final_path.view());
 }
 
+// Profiles are UTF-16 with their mark, or without it to be read as 8-bit.
 bool LayUtf16(const Line& line) {
   std::string bytes = line.fields.size() > 2 && line.fields[2] == "no-mark"
                           ? std::string()
@@ -66,6 +70,7 @@ bool LayUtf16(const Line& line) {
   return LayFile(PathOf(line.fields[0]), bytes, 0);
 }
 
+// Another opener's hold, kept until the case ends.
 bool LayHold(const Line& line, Others* others) {
   if (line.fields.size() != 2 && line.fields.size() != 3)
     return false;
@@ -83,6 +88,7 @@ bool LayHold(const Line& line, Others* others) {
          (line.fields[2] == "going" && platform::RemoveHeld(held));
 }
 
+// Another writer, kept until the case ends.
 bool LayOpen(const Line& line, Others* others) {
   platform::EntryFacts facts;
   platform::File* file = platform::OpenFileForWriting(
@@ -187,6 +193,7 @@ std::u16string PathOnMachine(const std::string& field) {
          PathOnMachine(field.substr(close + 1));
 }
 
+// Writes "new" as the run rewrites its files, so that a read shows it.
 std::string WriteText(const std::u16string& path, bool create_only) {
   platform::EntryFacts facts;
   platform::File* file =
@@ -198,6 +205,7 @@ std::string WriteText(const std::u16string& path, bool create_only) {
   return written ? "ok" : "not written";
 }
 
+// The facts alone: nothing is written.
 std::string FactsOfOpened(const std::u16string& path) {
   platform::EntryFacts facts;
   platform::File* file = platform::OpenFileForWriting(path.c_str(), false, &facts);
@@ -207,6 +215,7 @@ std::string FactsOfOpened(const std::u16string& path) {
   return FactsText(facts);
 }
 
+// A hold of our own, released at once: whether it is let in, and on what.
 std::string HoldText(const std::vector<std::u16string>& a) {
   if (a.size() != 3)
     return "(bad step)";
@@ -222,6 +231,7 @@ std::string HoldText(const std::vector<std::u16string>& a) {
   return FactsText(facts);
 }
 
+// Removing as the reset removes: on the handle of the entry itself.
 std::string RemoveHeldText(const std::u16string& path) {
   platform::EntryFacts facts;
   platform::Held* held = platform::HoldEntry(
@@ -251,6 +261,7 @@ std::string SetHeldText(const std::vector<std::u16string>& a,
   return OkOr(set);
 }
 
+// The value read, after checking that the count given is what was copied.
 std::string ProfileText(const std::vector<std::string>& f) {
   if (f.size() != 5)
     return "(bad step)";
@@ -342,6 +353,7 @@ std::string Perform(const Line& step) {
   return "(unknown operation)";
 }
 
+// A failure names the line of the file, so that it is found at once.
 std::string Where(const Case& one, const Line& line) {
   return "cases.txt:" + std::to_string(line.number) + ": " + one.name + ": ";
 }

@@ -31,11 +31,13 @@ struct Drives {
   std::vector<std::pair<char16_t, std::wstring>> links;
 };
 
+// Set once by the Wine program before the first case.
 Drives& TheDrives() {
   static Drives drives;
   return drives;
 }
 
+// char16_t and wchar_t are both UTF-16 units on Windows.
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
@@ -63,6 +65,7 @@ std::vector<std::wstring> RootNames(char16_t letter) {
   return names;
 }
 
+// Unix names are the UTF-8 of the Windows ones.
 std::string Utf8Of(const std::wstring& text) {
   int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0,
                                  nullptr, nullptr);

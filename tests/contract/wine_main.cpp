@@ -18,6 +18,7 @@
 
 namespace {
 
+// The cases are read with Win32 calls, as the rest of the program works.
 bool ReadWhole(const char* path, std::string* out) {
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
