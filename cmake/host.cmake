@@ -12,6 +12,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
 find_package(GTest REQUIRED)
 
 set(QUORVEL_TEST_SOURCES
+  tests/contract_test.cpp
   tests/delete_matching_test.cpp
   tests/directory_link_test.cpp
   tests/directory_listing_test.cpp
@@ -56,6 +57,17 @@ add_library(quorvel_fuzz_checks STATIC
   ${CMAKE_SOURCE_DIR}/fuzz/written_files.cpp)
 target_link_libraries(quorvel_fuzz_checks PUBLIC quorvel_core quorvel_fake)
 target_link_libraries(quorvel_tests PRIVATE quorvel_fuzz_checks)
+
+# The contract with Windows: the cases, one reader and one runner, here on
+# the in-memory machine; tests/e2e/e2e.cmake runs them on the Win32 layer.
+add_library(quorvel_contract STATIC
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_cases.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_fake.cpp)
+target_link_libraries(quorvel_contract PUBLIC quorvel_core quorvel_fake)
+target_link_libraries(quorvel_tests PRIVATE quorvel_contract)
+target_compile_definitions(quorvel_tests PRIVATE
+  QUORVEL_CONTRACT_CASES="${CMAKE_SOURCE_DIR}/tests/contract/cases.txt")
 
 include(GoogleTest)
 gtest_discover_tests(quorvel_tests DISCOVERY_TIMEOUT 60)

@@ -47,6 +47,20 @@ target_compile_definitions(quorvel_win32_test PRIVATE
 target_link_options(quorvel_win32_test PRIVATE -static)
 target_link_libraries(quorvel_win32_test PRIVATE shell32 advapi32)
 
+# The contract with Windows (tests/contract/cases.txt) on the Win32 layer.
+add_executable(quorvel_contract ${CMAKE_SOURCE_DIR}/tests/contract/wine_main.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_cases.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_win32.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fake/test_text.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
+target_include_directories(quorvel_contract PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(quorvel_contract PRIVATE
+  _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
+target_link_options(quorvel_contract PRIVATE -static)
+target_link_libraries(quorvel_contract PRIVATE shell32 advapi32)
+set_target_properties(quorvel_contract PROPERTIES OUTPUT_NAME contract)
+
 find_package(Python3 COMPONENTS Interpreter)
 find_program(QUORVEL_WINE wine)
 if(NOT Python3_Interpreter_FOUND OR NOT QUORVEL_WINE)
@@ -76,6 +90,19 @@ foreach(suite run library launch bad_input win32 safety deploy link_stand_in
 endforeach()
 # About 100 s: four pairs of runs over 20,000 files, then 90 swapped runs.
 set_tests_properties(e2e_concurrency PROPERTIES TIMEOUT 240)
+
+add_test(NAME e2e_contract
+  COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_contract.py
+          --quorvel $<TARGET_FILE:Quorvel>
+          --contract $<TARGET_FILE:quorvel_contract>
+          --cases ${CMAKE_SOURCE_DIR}/tests/contract/cases.txt
+          --link-tools ${QUORVEL_LINK_TOOLS_DIR}
+          --prefix ${CMAKE_BINARY_DIR}/wineprefix
+          --work ${CMAKE_BINARY_DIR}/e2e-cases/contract)
+set_tests_properties(e2e_contract PROPERTIES
+  TIMEOUT 120
+  RUN_SERIAL TRUE
+  RESOURCE_LOCK quorvel_wineprefix)
 
 # The same scenarios on the in-memory machine (the host preset's runner)
 # and under Wine; scripts/test builds the host preset first.

@@ -234,27 +234,6 @@ void HeldFolderStaysWhereItIs() {
   }
 }
 
-// A copy goes only where nothing stands, with the source's content.
-void CopyGoesOnlyWhereNothingStands() {
-  const char16_t kSource[] = u"copy_source.txt";
-  const char16_t kCopy[] = u"copy_made.txt";
-  const wchar_t* source = reinterpret_cast<const wchar_t*>(kSource);
-  const wchar_t* copy = reinterpret_cast<const wchar_t*>(kCopy);
-  if (!WriteNewFile(source, "manifest")) {
-    Fail("the file to copy could not be made", GetLastError());
-    return;
-  }
-  char bytes[16] = {};
-  if (!platform::CopyToNewFile(kSource, kCopy) ||
-      ReadBytes(copy, bytes, sizeof(bytes)) != 8 ||
-      std::memcmp(bytes, "manifest", 8) != 0)
-    Fail("a copy to a free place was not made whole", GetLastError());
-  if (platform::CopyToNewFile(kSource, kCopy))
-    Fail("a copy replaced a file that was there", 0);
-  DeleteFileW(copy);
-  DeleteFileW(source);
-}
-
 DWORD WINAPI TryTheLock(void* result) {
   platform::LockResult* said = static_cast<platform::LockResult*>(result);
   platform::RunLock* lock = platform::TakeRunLock(0, said);
@@ -345,7 +324,6 @@ void FileSymlinkIsRefusedOnItsHandle() {
 int main() {
   FileSymlinkIsRefusedOnItsHandle();
   HeldFolderStaysWhereItIs();
-  CopyGoesOnlyWhereNothingStands();
   RunLockIsOneAtATime();
   OpenFileIsNotShared();
   FileWithAnotherNameIsNotRewritten();

@@ -181,9 +181,8 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
   ParsedPath parsed;
   ParsedPath target_path;
   Location where;
-  // A relative target is kept as it is and read from the link's folder.
   if (!fake::LocateNew(link, &parsed, &where) ||
-      !fake::ResolveTarget(fake::TextOf(target), *where.parent, &target_path))
+      !fake::ResolveTarget(fake::TextOf(target), &target_path))
     return false;
   Node* node =
       fake::CreateNode(where.parent, where.name, NodeKind::kDirectoryLink);

@@ -149,7 +149,7 @@ bool AddLink(std::u16string_view path, std::u16string_view target,
     return false;
   Node* parent = MakeParents(parsed);
   if (!parent || parent->Find(parsed.parts.back()) ||
-      !ResolveTarget(target, *parent, &target_path))
+      !ResolveTarget(target, &target_path))
     return false;
   Node* link = CreateNode(parent, parsed.parts.back(), kind);
   link->target = std::u16string(target);

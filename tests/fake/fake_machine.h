@@ -59,11 +59,11 @@ bool AddDirectory(std::u16string_view path, uint32_t attributes = 0);
 bool AddFile(std::u16string_view path, std::string_view bytes,
              uint32_t attributes = 0);
 
-// Creates a directory link at `path` to `target`, which need not exist:
-// an absolute path, or one relative to the link's folder ("..\\x") or to
-// its drive's root ("\\x"), resolved whenever the link is followed; a
-// relative one is read as the file system reads it, every name as it
-// is. Missing parents are created.
+// Creates a directory link at `path` to `target`, a full drive path that
+// need not exist, resolved whenever the link is followed. A relative
+// target is refused: Windows takes one, but the run must only ever link
+// to a full drive path, as the Wine suites' link stand-in requires too.
+// Missing parents are created.
 bool AddDirectoryLink(std::u16string_view path, std::u16string_view target);
 
 // The same for a file symbolic link.

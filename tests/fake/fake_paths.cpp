@@ -134,26 +134,6 @@ bool IsDeviceName(std::u16string_view name) {
          digit == u'\u00B2' || digit == u'\u00B3';
 }
 
-bool AddRelativeComponents(std::u16string_view text, ParsedPath* out) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(u'\\', start);
-    if (end == std::u16string_view::npos)
-      end = text.size();
-    std::u16string_view piece = text.substr(start, end - start);
-    if (piece == u"..") {
-      if (!out->parts.empty())
-        out->parts.pop_back();
-    } else if (piece != u"." && !(piece.empty() && end == text.size())) {
-      if (!IsValidName(piece))
-        return false;
-      out->parts.emplace_back(piece);
-    }
-    start = end + 1;
-  }
-  return true;
-}
-
 namespace {
 
 // ParsePath without the 259-unit limit of a Win32 path.

@@ -1,5 +1,5 @@
 // GetPrivateProfileStringW on the machine's files: UTF-16LE after the
-// FF FE mark, else one unit per byte; first matching section and first
+// FF FE mark, else 8-bit text in Windows-1252; first matching section and first
 // matching key win; names are compared without regard to case, and
 // blanks around lines, names (inside the brackets too) and values go.
 #include <algorithm>
@@ -23,13 +23,24 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
   return text;
 }
 
+// An 8-bit profile is read in the ANSI code page, Windows-1252 on the
+// machines the tests run on: Latin-1 but for 0x80-0x9F.
+char16_t AnsiUnit(uint8_t byte) {
+  static const char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+}
+
 std::u16string DecodeProfile(const std::string& bytes) {
   std::u16string text;
   bool utf16 = bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
                static_cast<uint8_t>(bytes[1]) == 0xFE;
   if (!utf16) {
     for (char byte : bytes)
-      text += static_cast<char16_t>(static_cast<uint8_t>(byte));
+      text += AnsiUnit(static_cast<uint8_t>(byte));
     return text;
   }
   return FromUtf16Le(std::string_view(bytes).substr(2));

@@ -236,11 +236,6 @@ std::u16string_view TrimLastComponent(std::u16string_view name);
 
 bool IsLiteralPath(std::u16string_view text);
 
-// Appends the names of a relative link target to `out` as the file
-// system resolves it: backslashes only, "." dropped, ".." taken back,
-// every other name as it is (no trimming).
-bool AddRelativeComponents(std::u16string_view text, ParsedPath* out);
-
 // The text of a C string, empty for nullptr.
 std::u16string_view TextOf(const char16_t* text);
 
@@ -255,11 +250,11 @@ struct Location {
   Node* node = nullptr;
 };
 
-// Where a link's target text leads: an absolute path (Win32 rules, or
-// literal after "\\?\"), or one relative to the link's `folder` ("..\x",
-// "x\y") or to the root of its drive ("\x"), taken literally.
-bool ResolveTarget(std::u16string_view target, const Node& folder,
-                   ParsedPath* out);
+// Where a link's target text leads: a full drive path, read by Win32's
+// rules or literally after "\\?\". Windows also takes a relative target;
+// the machine refuses one, as the Wine suites' link stand-in does, since
+// the run must only ever link to a full drive path.
+bool ResolveTarget(std::u16string_view target, ParsedPath* out);
 
 // Walks `path`, following links in every component but the last, and in
 // the last one too when `follow_last`. False when a drive is missing or

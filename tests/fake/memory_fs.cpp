@@ -94,19 +94,8 @@ std::u16string FinalPathOf(const Node& node) {
   return text;
 }
 
-bool ResolveTarget(std::u16string_view target, const Node& folder,
-                   ParsedPath* out) {
-  if (ParsePath(target, out))
-    return true;
-  if (target.empty() || target.find(u':') != std::u16string_view::npos ||
-      target.starts_with(u"\\\\"))
-    return false;
-  *out = PathOf(folder);
-  if (target[0] == u'\\') {
-    out->parts.clear();
-    target.remove_prefix(1);
-  }
-  return AddRelativeComponents(target, out);
+bool ResolveTarget(std::u16string_view target, ParsedPath* out) {
+  return ParsePath(target, out);
 }
 
 // Where the link's target text leads, the target itself followed too.
@@ -114,7 +103,7 @@ static bool LocateTarget(const Node& link, Location* out, int depth) {
   if (depth >= kMaxLinkDepth)
     return false;
   ParsedPath target;
-  if (!ResolveTarget(link.target, *link.parent, &target))
+  if (!ResolveTarget(link.target, &target))
     return false;
   return Locate(target, true, out, depth + 1);
 }

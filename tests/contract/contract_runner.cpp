@@ -1,0 +1,393 @@
+#include "tests/contract/contract_runner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "tests/contract/contract_machine.h"
+#include "tests/fake/test_text.h"
+
+namespace contract {
+namespace {
+
+// The entries other openers keep open while the steps run.
+struct Others {
+  std::vector<platform::File*> files;
+  std::vector<platform::Held*> holds;
+};
+
+// A number field; 0xFFFFFFFF when it is none, which no step takes.
+uint32_t NumberOf(const std::string& field, int base) {
+  char* end = nullptr;
+  unsigned long value = std::strtoul(field.c_str(), &end, base);
+  return field.empty() || *end != '\0' ? 0xFFFFFFFFu
+                                        : static_cast<uint32_t>(value);
+}
+
+// Bits as the cases write them: "0x410".
+std::string HexOf(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%x", static_cast<unsigned>(value));
+  return text;
+}
+
+// "R", "HS", "-": the attribute bits a layout line sets.
+bool ParseAttributes(const std::string& letters, uint32_t* attributes) {
+  *attributes = 0;
+  if (letters == "-")
+    return true;
+  for (char c : letters) {
+    if (c == 'R') *attributes |= platform::kAttributeReadOnly;
+    else if (c == 'H') *attributes |= platform::kAttributeHidden;
+    else if (c == 'S') *attributes |= platform::kAttributeSystem;
+    else if (c == 'A') *attributes |= platform::kAttributeArchive;
+    else return false;
+  }
+  return true;
+}
+
+// A layout line may leave its bits out: 0, as the builders make them.
+bool OptionalAttributes(const Line& line, size_t index, uint32_t* attributes) {
+  *attributes = 0;
+  return line.fields.size() <= index ||
+         ParseAttributes(line.fields[index], attributes);
+}
+
+// One line for what a handle tells: bits, names and final path.
+std::string FactsText(const platform::EntryFacts& facts) {
+  return HexOf(facts.attributes) + " " + std::to_string(facts.names) + " " +
+         fake::Utf8(facts.final_path.view());
+}
+
+// Profiles are UTF-16 with their mark, or without it to be read as 8-bit.
+bool LayUtf16(const Line& line) {
+  std::string bytes = line.fields.size() > 2 && line.fields[2] == "no-mark"
+                          ? std::string()
+                          : std::string("\xFF\xFE");
+  bytes += fake::Utf16Le(Utf16Of(Unescape(line.fields[1])));
+  return LayFile(PathOf(line.fields[0]), bytes, 0);
+}
+
+// Another opener's hold, kept until the case ends.
+bool LayHold(const Line& line, Others* others) {
+  if (line.fields.size() != 2 && line.fields.size() != 3)
+    return false;
+  platform::EntryFacts facts;
+  platform::Held* held = platform::HoldEntry(
+      PathOf(line.fields[0]).c_str(), true,
+      line.fields[1] == "removing" ? platform::HoldFor::kRemoving
+                                   : platform::HoldFor::kKeeping,
+      &facts);
+  if (!held)
+    return false;
+  others->holds.push_back(held);
+  // "going": the entry goes once the hold is released.
+  return line.fields.size() == 2 ||
+         (line.fields[2] == "going" && platform::RemoveHeld(held));
+}
+
+// Another writer, kept until the case ends.
+bool LayOpen(const Line& line, Others* others) {
+  platform::EntryFacts facts;
+  platform::File* file = platform::OpenFileForWriting(
+      PathOf(line.fields[0]).c_str(), false, &facts);
+  if (file)
+    others->files.push_back(file);
+  return file != nullptr;
+}
+
+// One layout line on the machine; false when it could not be made.
+bool Lay(const Line& line, Others* others) {
+  const std::string& d = line.directive;
+  const std::vector<std::string>& f = line.fields;
+  uint32_t attributes = 0;
+  if (d == "drive")
+    return f[0].size() == 1 &&
+           AddDrive(static_cast<char16_t>(f[0][0]),
+                    !(f.size() > 1 && f[1] == "no-media"));
+  if (d == "short-names")
+    return f[0] == "off" && TurnShortNamesOff();
+  if (d == "dir")
+    return OptionalAttributes(line, 1, &attributes) &&
+           LayDirectory(PathOf(f[0]), attributes);
+  if (d == "file")
+    return f.size() >= 2 && OptionalAttributes(line, 2, &attributes) &&
+           LayFile(PathOf(f[0]), Unescape(f[1]), attributes);
+  if (d == "utf16")
+    return f.size() >= 2 && LayUtf16(line);
+  if (d == "link" || d == "file-link")
+    return f.size() == 2 &&
+           LayLink(PathOf(f[0]), PathOf(f[1]), d == "link");
+  if (d == "other-name")
+    return LayOtherName(PathOf(f[0]));
+  if (d == "open")
+    return LayOpen(line, others);
+  if (d == "hold")
+    return LayHold(line, others);
+  return false;
+}
+
+std::string OkOr(bool ok) { return ok ? "ok" : "refused"; }
+
+struct ListWay {
+  bool with_attributes = false;
+  bool sorted = false;
+  // Removed once the first entry is given.
+  std::vector<std::u16string> removed;
+};
+
+// The entries a listing gives, "|" between them; sorted by their UTF-8
+// when only which entries matter, not their order.
+std::string ListText(const std::u16string& pattern, const ListWay& way) {
+  platform::DirectoryEntry entry;
+  platform::Listing* listing = platform::FindFirst(pattern.c_str(), &entry);
+  if (!listing)
+    return "none";
+  for (const std::u16string& path : way.removed)
+    platform::RemoveFile(path.c_str());
+  std::vector<std::string> names;
+  do {
+    names.push_back(fake::Utf8(entry.name));
+    if (way.with_attributes)
+      names.back() += "=" + HexOf(entry.attributes);
+  } while (platform::FindNext(listing, &entry));
+  if (!platform::ListedToTheEnd(listing))
+    names.push_back("(failed)");
+  platform::FindClose(listing);
+  if (way.sorted)
+    std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : "|") + name;
+  return text;
+}
+
+// A short name with the hex digits of its hash shown as "h": only their
+// place is Windows', not their value.
+std::string ShortNameForm(const std::u16string& path) {
+  std::string name = fake::Utf8(ShortName(path));
+  for (size_t i = 2; i < 6 && i < name.size(); ++i) {
+    if (std::isxdigit(static_cast<unsigned char>(name[i])))
+      name[i] = 'h';
+  }
+  return name.empty() ? "-" : name;
+}
+
+// A path field with each "<short:PATH>" replaced by that entry's 8.3 name
+// on this machine.
+std::u16string PathOnMachine(const std::string& field) {
+  const std::string kShort = "<short:";
+  size_t at = field.find(kShort);
+  if (at == std::string::npos)
+    return PathOf(field);
+  size_t close = field.find('>', at);
+  if (close == std::string::npos)
+    return std::u16string();
+  std::u16string name =
+      ShortName(PathOf(field.substr(at + kShort.size(), close - at - kShort.size())));
+  if (name.empty())
+    return std::u16string();
+  return PathOf(field.substr(0, at)) + name +
+         PathOnMachine(field.substr(close + 1));
+}
+
+// Writes "new" as the run rewrites its files, so that a read shows it.
+std::string WriteText(const std::u16string& path, bool create_only) {
+  platform::EntryFacts facts;
+  platform::File* file =
+      platform::OpenFileForWriting(path.c_str(), create_only, &facts);
+  if (!file)
+    return "refused";
+  bool written = platform::EmptyFile(file) && platform::WriteToFile(file, "new", 3);
+  platform::CloseFile(file);
+  return written ? "ok" : "not written";
+}
+
+// The facts alone: nothing is written.
+std::string FactsOfOpened(const std::u16string& path) {
+  platform::EntryFacts facts;
+  platform::File* file = platform::OpenFileForWriting(path.c_str(), false, &facts);
+  if (!file)
+    return "refused";
+  platform::CloseFile(file);
+  return FactsText(facts);
+}
+
+// A hold of our own, released at once: whether it is let in, and on what.
+std::string HoldText(const std::vector<std::u16string>& a) {
+  if (a.size() != 3)
+    return "(bad step)";
+  platform::EntryFacts facts;
+  platform::Held* held = platform::HoldEntry(
+      a[0].c_str(), a[1] == u"itself",
+      a[2] == u"removing" ? platform::HoldFor::kRemoving
+                          : platform::HoldFor::kKeeping,
+      &facts);
+  if (!held)
+    return "refused";
+  platform::ReleaseHeld(held);
+  return FactsText(facts);
+}
+
+// Removing as the reset removes: on the handle of the entry itself.
+std::string RemoveHeldText(const std::u16string& path) {
+  platform::EntryFacts facts;
+  platform::Held* held = platform::HoldEntry(
+      path.c_str(), true, platform::HoldFor::kRemoving, &facts);
+  if (!held)
+    return "refused";
+  bool removed = platform::RemoveHeld(held);
+  platform::ReleaseHeld(held);
+  return OkOr(removed);
+}
+
+// SetHeldAttributes on a hold of the entry itself, kept for `purpose`.
+std::string SetHeldText(const std::vector<std::u16string>& a,
+                        const std::vector<std::string>& f) {
+  if (a.size() != 3)
+    return "(bad step)";
+  platform::EntryFacts facts;
+  platform::Held* held = platform::HoldEntry(
+      a[0].c_str(), true,
+      a[1] == u"removing" ? platform::HoldFor::kRemoving
+                          : platform::HoldFor::kKeeping,
+      &facts);
+  if (!held)
+    return "not held";
+  bool set = platform::SetHeldAttributes(held, NumberOf(f[2], 16));
+  platform::ReleaseHeld(held);
+  return OkOr(set);
+}
+
+// The value read, after checking that the count given is what was copied.
+std::string ProfileText(const std::vector<std::string>& f) {
+  if (f.size() != 5)
+    return "(bad step)";
+  std::u16string path = PathOf(f[0]);
+  std::u16string section = Utf16Of(Unescape(f[1]));
+  std::u16string key = Utf16Of(Unescape(f[2]));
+  std::u16string fallback = Utf16Of(Unescape(f[3]));
+  uint32_t size = NumberOf(f[4], 10);
+  char16_t out[256];
+  if (size > 256)
+    return "(bad step)";
+  std::fill(std::begin(out), std::end(out), u'x');
+  uint32_t copied = platform::ReadProfileString(
+      section.c_str(), key.c_str(), fallback.c_str(), out, size, path.c_str());
+  if (size == 0)
+    return copied == 0 && out[0] == u'x' ? "" : "(written with no room)";
+  if (copied >= size || out[copied] != 0)
+    return "(" + std::to_string(copied) + " units said copied, not ended there)";
+  return Escape(fake::Utf8(std::u16string(out, copied)));
+}
+
+// The drive list, and the size query's answer checked against it.
+std::string DriveRootsText() {
+  uint32_t needed = platform::QueryDriveRoots(0, nullptr);
+  std::vector<char16_t> buffer(needed + 1, u'x');
+  uint32_t filled = platform::QueryDriveRoots(needed, buffer.data());
+  if (needed == 0 || filled + 1 != needed || buffer[filled] != 0)
+    return "(size " + std::to_string(needed) + ", filled " +
+           std::to_string(filled) + ")";
+  std::string text;
+  for (size_t at = 0; at < filled && buffer[at] != 0;) {
+    std::u16string root(buffer.data() + at);
+    if (!text.empty())
+      text += "|";
+    text += fake::Utf8(root);
+    at += root.size() + 1;
+  }
+  return text;
+}
+
+// What one step gives on the machine.
+std::string Perform(const Line& step) {
+  const std::string& op = step.fields[0];
+  std::vector<std::string> f(step.fields.begin() + 1, step.fields.end() - 1);
+  std::vector<std::u16string> a;
+  for (const std::string& field : f)
+    a.push_back(PathOnMachine(field));
+  auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::u16string(); };
+  auto p = [&](size_t i) { return i < a.size() ? a[i].c_str() : u""; };
+  uint32_t attributes = 0;
+  if (op == "exists") return platform::PathExists(p(0)) ? "yes" : "no";
+  if (op == "attributes")
+    return platform::GetAttributes(p(0), &attributes) ? HexOf(attributes)
+                                                      : "none";
+  ListWay way;
+  way.sorted = op != "list";
+  way.with_attributes = op == "list-attributes";
+  if (op == "list-removing")
+    way.removed.assign(a.begin() + 1, a.end());
+  if (op == "list" || op == "list-set" || op == "list-attributes" ||
+      op == "list-removing")
+    return ListText(p(0), way);
+  if (op == "mkdir") return OkOr(platform::MakeDirectory(p(0)));
+  if (op == "mklink") return OkOr(platform::MakeDirectoryLink(p(0), p(1)));
+  if (op == "write") return WriteText(p(0), false);
+  if (op == "create") return WriteText(p(0), true);
+  if (op == "facts") return FactsOfOpened(p(0));
+  if (op == "hold") return HoldText(a);
+  if (op == "remove-held") return RemoveHeldText(p(0));
+  if (op == "set-held") return SetHeldText(a, f);
+  if (op == "copy") return OkOr(platform::CopyToNewFile(p(0), p(1)));
+  if (op == "set-attributes" && f.size() == 2)
+    return OkOr(platform::SetAttributes(
+        p(0), NumberOf(f[1], 16)));
+  if (op == "rmdir") return OkOr(platform::RemoveEmptyDirectory(p(0)));
+  if (op == "rm") return OkOr(platform::RemoveFile(p(0)));
+  if (op == "move") return OkOr(MoveAsOther(arg(0), arg(1)));
+  if (op == "read") {
+    std::optional<std::string> content = ReadContent(arg(0));
+    return content ? Escape(*content) : "none";
+  }
+  if (op == "short-name") {
+    std::u16string name = ShortName(arg(0));
+    return name.empty() ? "-" : fake::Utf8(name);
+  }
+  if (op == "short-name-form") return ShortNameForm(arg(0));
+  if (op == "profile") return ProfileText(f);
+  if (op == "drive-roots") return DriveRootsText();
+  return "(unknown operation)";
+}
+
+// A failure names the line of the file, so that it is found at once.
+std::string Where(const Case& one, const Line& line) {
+  return "cases.txt:" + std::to_string(line.number) + ": " + one.name + ": ";
+}
+
+}  // namespace
+
+void RunCase(const Case& one, std::vector<std::string>* failures) {
+  if (!BeginCase()) {
+    failures->push_back("case " + one.name + ": the machine could not be emptied");
+    return;
+  }
+  Others others;
+  bool laid = true;
+  for (const Line& line : one.layout) {
+    if (!Lay(line, &others)) {
+      failures->push_back(Where(one, line) + "could not lay out " + line.directive +
+                          " " + (line.fields.empty() ? "" : line.fields[0]));
+      laid = false;
+      break;
+    }
+  }
+  for (size_t i = 0; laid && i < one.steps.size(); ++i) {
+    const Line& step = one.steps[i];
+    std::string expected = ExpandRepeats(step.fields.back());
+    std::string found = step.fields.size() < 2 ? "(bad step)" : Perform(step);
+    if (found != expected)
+      failures->push_back(Where(one, step) + step.fields[0] + " gave \"" +
+                          found + "\", Windows gives \"" + expected + "\"");
+  }
+  for (platform::File* file : others.files)
+    platform::CloseFile(file);
+  for (platform::Held* held : others.holds)
+    platform::ReleaseHeld(held);
+  EndCase();
+}
+
+}  // namespace contract

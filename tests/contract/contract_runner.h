@@ -1,0 +1,53 @@
+// Runs the cases of the contract on whatever machine is linked in: the
+// layout through contract_machine.h, the steps through platform/platform.h.
+//
+// A path field may name an entry by "<short:PATH>", that entry's 8.3 name
+// on the machine at hand.
+//
+// Operations of a "do" line and the result each gives:
+//   exists P               yes | no                 PathExists
+//   attributes P           0x16 | none              GetAttributes
+//   list PATTERN           .|..|a.txt | none        FindFirst, FindNext
+//   list-set PATTERN       the same, sorted         which entries, not their
+//                                                   order
+//   list-attributes PATTERN  .=0x10|a=0x20 | none   sorted, with bits
+//   list-removing PATTERN P...  as list-set         the files P removed
+//                                                   once the listing is open
+//   mkdir P                ok | refused             MakeDirectory
+//   mklink P TARGET        ok | refused             MakeDirectoryLink
+//   write P                ok | refused             OpenFileForWriting,
+//                                                   EmptyFile, "new" written
+//   create P               ok | refused             the same, create_only
+//   facts P                0x20 1 D:\x | refused    OpenFileForWriting's facts
+//   hold P itself|followed keeping|removing   facts | refused   HoldEntry
+//   remove-held P          ok | refused             HoldEntry as itself for
+//                                                   removing, RemoveHeld
+//   set-held P keeping|removing HEX  ok | refused   SetHeldAttributes on a
+//                                                   hold of P itself
+//   copy FROM TO           ok | refused             CopyToNewFile
+//   set-attributes P HEX   ok | refused             SetAttributes
+//   rmdir P                ok | refused             RemoveEmptyDirectory
+//   rm P                   ok | refused             RemoveFile
+//   move FROM TO           ok | refused             another process renames
+//   read P                 TEXT | none              the file's content
+//   short-name P           NAME | -                 the entry's 8.3 name
+//   short-name-form P      APhhhh~1.ACF             the same, hex digits of
+//                                                   a hash as "h"
+//   profile P SECTION KEY FALLBACK SIZE   TEXT      ReadProfileString; the
+//                                                   units copied must match
+//   drive-roots            C:\|D:\                  QueryDriveRoots, with
+//                                                   its size query checked
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/contract/contract_cases.h"
+
+namespace contract {
+
+// Lays out `one` and runs its steps; every step whose result differs from
+// the expected one adds a line to `failures`.
+void RunCase(const Case& one, std::vector<std::string>* failures);
+
+}  // namespace contract
