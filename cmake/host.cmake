@@ -19,6 +19,7 @@ set(QUORVEL_TEST_SOURCES
   tests/drive_roots_test.cpp
   tests/encoding_test.cpp
   tests/fake_machine_test.cpp
+  tests/held_folder_test.cpp
   tests/fixed_path_test.cpp
   tests/format_test.cpp
   tests/game_id_test.cpp

@@ -53,7 +53,7 @@ bool DeleteMarkedFile(const HeldFolder& folder, const PathBuffer& path,
     return false;
   const EntryFacts& facts = file.facts();
   if ((facts.attributes & (kAttributeDirectory | kAttributeReparsePoint)) ||
-      !IsNamedInside(facts, folder.final_path(), name))
+      !IsNamedInside(facts, folder.leads_to(), name))
     return false;
   if (facts.names == 1)
     SetHeldAttributes(file.get(), kAttributeNormal);

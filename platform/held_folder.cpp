@@ -17,14 +17,17 @@ void ScopedHold::Release() {
   facts_ = EntryFacts();
 }
 
-bool IsNamedInside(const EntryFacts& facts, const PathBuffer& parent_final,
+bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent_facts,
                    std::u16string_view name) {
-  std::u16string_view parent = parent_final.view();
-  std::u16string_view path = facts.final_path.view();
   // A file system that names none of its objects leaves the handle's own
-  // facts to tell; one that names the folder but not the entry is refused.
+  // facts to tell. A name that did not fit, or one given for one of the
+  // two only, tells nothing and is refused.
+  if (!facts.named && !parent_facts.named)
+    return true;
+  std::u16string_view parent = parent_facts.final_path.view();
+  std::u16string_view path = facts.final_path.view();
   if (parent.empty() || path.empty())
-    return parent.empty() && path.empty();
+    return false;
   if (path.size() <= parent.size())
     return false;
   // A drive root's final path ends in its backslash; a folder's does not.
@@ -62,7 +65,6 @@ bool HeldFolder::HoldFound(std::u16string_view path) {
     Release();
     return false;
   }
-  final_path_ = leads_to->final_path;
   return true;
 }
 
@@ -72,11 +74,10 @@ bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
   if (!parent.held() || !path_.Assign(parent.path().view()) ||
       !path_.Join(name) || !self_.Hold(path_.c_str(), true, purpose) ||
       !IsRealFolderFacts(self_.facts()) ||
-      !IsNamedInside(self_.facts(), parent.final_path(), name)) {
+      !IsNamedInside(self_.facts(), parent.leads_to(), name)) {
     Release();
     return false;
   }
-  final_path_ = self_.facts().final_path;
   own_ = true;
   return true;
 }
@@ -85,7 +86,6 @@ void HeldFolder::Release() {
   self_.Release();
   through_.Release();
   path_.Clear();
-  final_path_.Clear();
   own_ = false;
 }
 

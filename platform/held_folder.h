@@ -31,11 +31,11 @@ class ScopedHold {
 };
 
 // True when `facts` are those of the entry named `name` directly inside
-// the folder whose final path is `parent_final`. Where a handle cannot
+// the folder `parent` describes. Where a handle cannot
 // show that a link was opened (one Windows implementation opens a link's
 // target even when asked for the link), the place tells. Where the file
 // system gives no final paths at all, the handle's other facts decide.
-bool IsNamedInside(const EntryFacts& facts, const PathBuffer& parent_final,
+bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent,
                    std::u16string_view name);
 
 // A real folder that is itself there: no link, no junction.
@@ -66,7 +66,10 @@ class HeldFolder {
   bool own() const { return own_; }
 
   const PathBuffer& path() const { return path_; }
-  const PathBuffer& final_path() const { return final_path_; }
+  // The facts of the folder the path leads to, its final path among them.
+  const EntryFacts& leads_to() const {
+    return through_.get() ? through_.facts() : self_.facts();
+  }
   // The hold on the folder itself, for removing it.
   Held* handle() const { return self_.get(); }
   const EntryFacts& facts() const { return self_.facts(); }
@@ -75,7 +78,6 @@ class HeldFolder {
   ScopedHold self_;
   ScopedHold through_;
   PathBuffer path_;
-  PathBuffer final_path_;
   bool own_ = false;
 };
 

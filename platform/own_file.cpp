@@ -15,10 +15,10 @@ std::u16string_view LastComponent(std::u16string_view path) {
 
 }  // namespace
 
-bool IsOwnFileFacts(const EntryFacts& facts, const PathBuffer& parent_final,
+bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
                     std::u16string_view name) {
   return (facts.attributes & kKeptAttributes) == 0 && facts.names == 1 &&
-         IsNamedInside(facts, parent_final, name);
+         IsNamedInside(facts, parent, name);
 }
 
 File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
@@ -30,7 +30,7 @@ File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
   if (!file)
     return nullptr;
   // A file that was there keeps its content until it is known to be ours.
-  if (!IsOwnFileFacts(facts, folder.final_path(), LastComponent(path.view())) ||
+  if (!IsOwnFileFacts(facts, folder.leads_to(), LastComponent(path.view())) ||
       (!create_only && !EmptyFile(file))) {
     CloseFile(file);
     return nullptr;

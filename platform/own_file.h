@@ -15,8 +15,8 @@ namespace platform {
 // A plain file of the run's own: not a folder or a link, one name only
 // (another name's content would change too), not read-only, hidden or
 // system (kept by whoever set them), and `name` directly in the folder
-// whose final path is `parent_final`.
-bool IsOwnFileFacts(const EntryFacts& facts, const PathBuffer& parent_final,
+// of `parent`.
+bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
                     std::u16string_view name);
 
 // Opens the file at `path`, which names an entry directly in `folder`, to

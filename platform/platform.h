@@ -96,6 +96,8 @@ struct EntryFacts {
   // prefix); empty when the file system cannot say or it does not fit a
   // path buffer.
   PathBuffer final_path;
+  // The system did name where the object is, fitting a path buffer or not.
+  bool named = false;
 };
 
 // An entry held open. While held, nobody can rename, remove or replace

@@ -68,6 +68,7 @@ bool ReadFacts(HANDLE handle, EntryFacts* facts) {
   static wchar_t path[kCapacity];
   DWORD length = GetFinalPathNameByHandleW(
       handle, path, kCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  facts->named = length != 0;
   if (length == 0 || length >= kCapacity) return true;
   const wchar_t* start = path;
   if (std::wcsncmp(start, L"\\\\?\\", 4) == 0) {
@@ -293,19 +294,29 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
     return false;
   // CREATE_NEW on the entry itself: a link, even one whose target is
   // missing, is something that stands there. The copy is made with the
-  // source's attributes and write time, as CopyFileW makes it.
+  // source's attributes and write time, as CopyFileW makes it; a read-only
+  // bit comes last, so that a copy cut short can still be taken back.
+  DWORD attributes =
+      (info.FileAttributes & kCopiedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
   ScopedHandle copy(CreateFileW(
-      Wide(to), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-      (info.FileAttributes & kCopiedAttributes) | FILE_ATTRIBUTE_ARCHIVE |
-          FILE_FLAG_OPEN_REPARSE_POINT,
+      Wide(to), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE, 0, nullptr,
+      CREATE_NEW,
+      (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_FLAG_OPEN_REPARSE_POINT,
       nullptr));
   if (!copy.valid()) return false;
   FILETIME written;
   written.dwLowDateTime = info.LastWriteTime.LowPart;
   written.dwHighDateTime = static_cast<DWORD>(info.LastWriteTime.HighPart);
   if (CopyContent(source.get(), copy.get()) &&
-      SetFileTime(copy.get(), nullptr, nullptr, &written))
-    return true;
+      SetFileTime(copy.get(), nullptr, nullptr, &written)) {
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return true;
+    FILE_BASIC_INFO basic;
+    std::memset(&basic, 0, sizeof(basic));
+    basic.FileAttributes = attributes;
+    if (SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic,
+                                   sizeof(basic)))
+      return true;
+  }
   // A copy cut short is not left behind.
   FILE_DISPOSITION_INFO gone;
   gone.DeleteFile = TRUE;

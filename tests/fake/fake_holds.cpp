@@ -12,7 +12,8 @@ void ReadFacts(const Node& node, platform::EntryFacts* facts) {
                 node.kind == NodeKind::kDirectoryLink;
   facts->names = !folder && node.has_other_name ? 2 : 1;
   facts->final_path.Clear();
-  if (!TheMachine().final_paths_unavailable)
+  facts->named = !TheMachine().final_paths_unavailable;
+  if (facts->named)
     facts->final_path.Assign(FinalPathOf(node));
 }
 

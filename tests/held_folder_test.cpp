@@ -1,0 +1,61 @@
+#include "platform/held_folder.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/fake/cafe.h"
+#include "tests/fake/fake_machine.h"
+
+namespace {
+
+// Whether a folder counts as the run's own is read from its handle: the
+// handle's bits where they show a link, the place where they cannot, and
+// nothing where the place is too long to be named in a path.
+TEST(HeldFolderTest, OwnOnlyWhereTheHandleShowsARealFolderInItsPlace) {
+  const std::u16string deep = u"E:\\" + std::u16string(200, u'd') + u"\\" +
+                              std::u16string(56, u'e');
+  struct Case {
+    const char* what;
+    const char16_t* target;  // of D:\top\sub, a real folder when null
+    bool as_targets;
+    bool names_nothing;
+    bool own;
+  } cases[] = {
+      {"a real folder", nullptr, false, false, true},
+      {"a real folder where nothing is named", nullptr, false, true, true},
+      {"a link, shown on the handle", u"E:\\elsewhere", false, false, false},
+      {"a link opened as its target", u"E:\\elsewhere", true, false, false},
+      {"a link where nothing is named", u"E:\\elsewhere", false, true, false},
+  };
+  for (const Case& c : cases) {
+    fake::ResetCafeWithDrives(u"DE");
+    fake::AddDirectory(u"E:\\elsewhere\\sub");
+    if (c.target)
+      fake::AddDirectoryLink(u"D:\\top\\sub", c.target);
+    else
+      fake::AddDirectory(u"D:\\top\\sub");
+    fake::LinksOpenAsTargets(c.as_targets);
+    fake::FinalPathsUnavailable(c.names_nothing);
+    platform::HeldFolder top;
+    ASSERT_TRUE(top.HoldFound(u"D:\\top")) << c.what;
+    platform::HeldFolder sub;
+    EXPECT_EQ(sub.HoldOwn(top, u"sub", platform::HoldFor::kKeeping), c.own)
+        << c.what;
+    EXPECT_EQ(sub.own(), c.own) << c.what;
+  }
+
+  // A folder found through a link whose target's place, and so every
+  // place below it, is too long for a path: nothing below it can be
+  // confirmed in its place.
+  fake::ResetCafeWithDrives(u"DE");
+  ASSERT_TRUE(fake::AddDirectory(u"\\\\?\\" + deep + u"\\steamapps"));
+  ASSERT_TRUE(fake::AddDirectoryLink(u"D:\\root", u"\\\\?\\" + deep));
+  platform::HeldFolder root;
+  ASSERT_TRUE(root.HoldFound(u"D:\\root"));
+  platform::HeldFolder steamapps;
+  EXPECT_FALSE(
+      steamapps.HoldOwn(root, u"steamapps", platform::HoldFor::kKeeping));
+}
+
+}  // namespace
