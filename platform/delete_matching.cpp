@@ -27,15 +27,19 @@ bool IsRealFolderEntry(uint32_t attributes) {
   return (attributes & kAttributeDirectory) && !IsLinkEntry(attributes);
 }
 
-// The entries of `folder`, taken in full before anything is deleted, so
-// that deleting never disturbs an open listing. False when the folder
-// could not be listed to its end: what it holds is then unknown.
+// The entries of `folder`, read through its handle and taken in full
+// before anything is deleted: a path to the folder could lead elsewhere
+// by now, were the folder turned into a link where it stands. False when
+// the folder could not be listed to its end: what it holds is then
+// unknown.
 bool ListEntries(const HeldFolder& folder, std::vector<NamedEntry>* out) {
-  DirectoryListing listing(folder.path().view(), kEverythingPattern);
-  DirectoryEntry entry;
-  while (listing.Next(&entry))
-    out->push_back(NamedEntry{entry.name, entry.attributes});
-  return listing.complete();
+  std::vector<DirectoryEntry> entries;
+  bool complete = ListHeld(folder.handle(), &entries);
+  for (const DirectoryEntry& entry : entries) {
+    if (IsAddressableName(entry.name))
+      out->push_back(NamedEntry{entry.name, entry.attributes});
+  }
+  return complete;
 }
 
 bool ChildPath(const HeldFolder& folder, std::u16string_view name,
@@ -60,27 +64,22 @@ bool DeleteMarkedFile(const HeldFolder& folder, const PathBuffer& path,
   return RemoveHeld(file.get());
 }
 
-// The folder is emptied while held, then held again to be removed: a
-// listing opens the folder without sharing deletion, so one Windows
-// implementation cannot list a folder held for removing. What stands
-// there by the second hold is removed only if it is still a real folder
-// of its own, and empty.
+// A folder the walk cannot hold for removing (someone has it open) is
+// still emptied if it can be held at all.
 bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
-  {
-    HeldFolder here;
-    if (!here.HoldOwn(folder, name, HoldFor::kKeeping))
-      return false;
-    std::vector<NamedEntry> children;
-    ListEntries(here, &children);
-    for (const NamedEntry& child : children)
-      DeleteEntry(here, child.name, child.attributes);
-  }
-  HeldFolder going;
-  if (!going.HoldOwn(folder, name, HoldFor::kRemoving))
+  HeldFolder here;
+  bool removable = here.HoldOwn(folder, name, HoldFor::kRemoving);
+  if (!removable && !here.HoldOwn(folder, name, HoldFor::kKeeping))
     return false;
-  if (going.facts().attributes & kClearableAttributes)
-    SetHeldAttributes(going.handle(), kAttributeNormal);
-  return RemoveHeld(going.handle());
+  std::vector<NamedEntry> children;
+  ListEntries(here, &children);
+  for (const NamedEntry& child : children)
+    DeleteEntry(here, child.name, child.attributes);
+  if (!removable)
+    return false;
+  if (here.facts().attributes & kClearableAttributes)
+    SetHeldAttributes(here.handle(), kAttributeNormal);
+  return RemoveHeld(here.handle());
 }
 
 }  // namespace
@@ -90,18 +89,18 @@ bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
   PathBuffer path;
   if (!ChildPath(folder, name, &path))
     return false;
-  // A removal by name never follows the last component: a link goes as
-  // itself, whatever it points to, and its attributes are not touched.
-  if (IsLinkEntry(attributes)) {
-    if (attributes & kAttributeDirectory)
-      return RemoveEmptyDirectory(path.c_str());
-    return RemoveFile(path.c_str());
-  }
+  // A removal goes through the held folder's handle and never follows
+  // the last component: a link goes as itself, whatever it points to, and
+  // its attributes are not touched.
+  PathBuffer own_name;
+  own_name.Assign(name);
+  if (IsLinkEntry(attributes))
+    return RemoveChild(folder.handle(), own_name.c_str());
   if (attributes & kAttributeDirectory)
     return DeleteFolder(folder, name);
   if (attributes & kClearableAttributes)
     return DeleteMarkedFile(folder, path, name);
-  return RemoveFile(path.c_str());
+  return RemoveChild(folder.handle(), own_name.c_str());
 }
 
 bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) {

@@ -29,9 +29,13 @@ File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
   File* file = OpenFileForWriting(path.c_str(), create_only, &facts);
   if (!file)
     return nullptr;
-  // A file that was there keeps its content until it is known to be ours.
-  if (!IsOwnFileFacts(facts, folder.leads_to(), LastComponent(path.view())) ||
-      (!create_only && !EmptyFile(file))) {
+  // A file that was there keeps its content until it is known to be ours;
+  // one this open made, and then found not to be ours, goes again.
+  if (!IsOwnFileFacts(facts, folder.leads_to(), LastComponent(path.view()))) {
+    DiscardFile(file);
+    return nullptr;
+  }
+  if (!create_only && !EmptyFile(file)) {
     CloseFile(file);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/path_buffer.h"
 
@@ -126,6 +127,18 @@ bool RemoveHeld(Held* held);
 
 void ReleaseHeld(Held* held);
 
+// The entries of the held folder itself, read through its handle
+// (GetFileInformationByHandleEx with FileIdBothDirectoryInfo) in the file
+// system's order, "." and ".." included: what that folder holds, wherever
+// a path to it may lead by now. False when it could not be read to its
+// end.
+bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries);
+
+// Removes the entry `name` of the held folder, opened through the held
+// handle and as itself: a link goes as a link, and no path is walked
+// again. Fails on a folder that is not empty and on a read-only entry.
+bool RemoveChild(Held* folder, const char16_t* name);
+
 // An open file, written from the start.
 struct File;
 
@@ -142,6 +155,10 @@ bool EmptyFile(File* file);
 bool WriteToFile(File* file, const void* data, size_t size);
 
 void CloseFile(File* file);
+
+// Closes the file, and removes it when the open that gave it created it:
+// a file the run made and then found not to be its own is not left.
+void DiscardFile(File* file);
 
 // Copies the file at `from` (links followed) to a new file at `to`, with
 // its content, attributes and times. Whatever stands at `to`, a link

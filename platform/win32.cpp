@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <sddl.h>
+#include <winternl.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -202,19 +203,94 @@ void ReleaseHeld(Held* held) {
   delete held;
 }
 
+bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
+  // Room for a few hundred entries a call; FileNameLength is in bytes.
+  alignas(8) static char buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!GetFileInformationByHandleEx(folder->handle, kind, buffer,
+                                      sizeof(buffer)))
+      return GetLastError() == ERROR_NO_MORE_FILES;
+    kind = FileIdBothDirectoryInfo;
+    for (const char* at = buffer;;) {
+      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      size_t units = info->FileNameLength / sizeof(wchar_t);
+      DirectoryEntry entry;
+      if (units <= kMaxPathLength) {
+        std::memcpy(entry.name, info->FileName, units * sizeof(wchar_t));
+        entry.name[units] = u'\0';
+        entry.attributes = info->FileAttributes;
+        entries->push_back(entry);
+      }
+      if (info->NextEntryOffset == 0) break;
+      at += info->NextEntryOffset;
+    }
+  }
+}
+
+namespace {
+
+using NtCreateFileFunction = LONG(NTAPI*)(HANDLE*, ACCESS_MASK,
+                                          OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*,
+                                          LARGE_INTEGER*, ULONG, ULONG, ULONG,
+                                          ULONG, void*, ULONG);
+
+// An open relative to a folder's handle is only to be had below Win32;
+// ntdll.dll is in every process already.
+NtCreateFileFunction FindNtCreateFile() {
+  static NtCreateFileFunction create = reinterpret_cast<NtCreateFileFunction>(
+      FindEntryPoint(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile"));
+  return create;
+}
+
+constexpr ULONG kOpenExisting = 1;  // FILE_OPEN
+constexpr ULONG kOpenOptions = 0x00200000 |  // FILE_OPEN_REPARSE_POINT
+                               0x00004000 |  // FILE_OPEN_FOR_BACKUP_INTENT
+                               0x00000020;   // FILE_SYNCHRONOUS_IO_NONALERT
+
+}  // namespace
+
+bool RemoveChild(Held* folder, const char16_t* name) {
+  NtCreateFileFunction create = FindNtCreateFile();
+  size_t length = wcslen(Wide(name));
+  if (create == nullptr || length == 0 || length > kMaxPathLength) return false;
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(Wide(name));
+  text.Length = text.MaximumLength =
+      static_cast<USHORT>(length * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE,
+                             folder->handle, nullptr);
+  IO_STATUS_BLOCK status;
+  HANDLE handle = nullptr;
+  if (create(&handle, DELETE | SYNCHRONIZE, &attributes, &status, nullptr, 0,
+             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+             kOpenExisting, kOpenOptions, nullptr, 0) < 0)
+    return false;
+  FILE_DISPOSITION_INFO info;
+  info.DeleteFile = TRUE;
+  BOOL removed = SetFileInformationByHandle(handle, FileDispositionInfo, &info,
+                                            sizeof(info));
+  CloseHandle(handle);
+  return removed;
+}
+
 struct File {
   HANDLE handle;
+  bool created;
 };
 
 File* OpenFileForWriting(const char16_t* path, bool create_only,
                          EntryFacts* facts) {
   HANDLE handle = CreateFileW(
-      Wide(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+      Wide(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, 0, nullptr,
       create_only ? CREATE_NEW : OPEN_ALWAYS,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  bool created = create_only || GetLastError() != ERROR_ALREADY_EXISTS;
   File* file = nullptr;
-  if (ReadFacts(handle, facts)) file = new (std::nothrow) File{handle};
+  if (ReadFacts(handle, facts))
+    file = new (std::nothrow) File{handle, created};
   if (file == nullptr) CloseHandle(handle);
   return file;
 }
@@ -243,6 +319,17 @@ void CloseFile(File* file) {
   if (file == nullptr) return;
   CloseHandle(file->handle);
   delete file;
+}
+
+void DiscardFile(File* file) {
+  if (file == nullptr) return;
+  if (file->created) {
+    FILE_DISPOSITION_INFO gone;
+    gone.DeleteFile = TRUE;
+    SetFileInformationByHandle(file->handle, FileDispositionInfo, &gone,
+                               sizeof(gone));
+  }
+  CloseFile(file);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/held_folder.h"
 
+#include "platform/own_file.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,33 @@ TEST(HeldFolderTest, OwnOnlyWhereTheHandleShowsARealFolderInItsPlace) {
   platform::HeldFolder steamapps;
   EXPECT_FALSE(
       steamapps.HoldOwn(root, u"steamapps", platform::HoldFor::kKeeping));
+}
+
+// A file the run's own open made and then found not to be its own, here
+// one named by 8.3 names whose long place is too long for a path, is
+// taken back; one that was there stays as it was.
+TEST(HeldFolderTest, FileMadeAndRefusedIsNotLeft) {
+  fake::ResetCafeWithDrives(u"D");
+  const std::u16string a(200, u'a');
+  const std::u16string b(50, u'b');
+  ASSERT_TRUE(fake::AddDirectory(u"D:\\" + a + u"\\" + b));
+  std::u16string short_folder =
+      u"D:\\" + fake::ShortNameOf(u"D:\\" + a) + u"\\" +
+      fake::ShortNameOf(u"D:\\" + a + u"\\" + b);
+  platform::HeldFolder folder;
+  ASSERT_TRUE(folder.HoldFound(short_folder));
+  PathBuffer path;
+  ASSERT_TRUE(path.Assign(short_folder + u"\\steam_config.ini"));
+  EXPECT_EQ(platform::OpenOwnFile(folder, path, true), nullptr);
+  EXPECT_FALSE(fake::KindOf(u"\\\\?\\D:\\" + a + u"\\" + b +
+                            u"\\steam_config.ini"));
+  ASSERT_TRUE(fake::AddFile(u"\\\\?\\D:\\" + a + u"\\" + b + u"\\old.txt",
+                            "old"));
+  ASSERT_TRUE(path.Assign(short_folder + u"\\old.txt"));
+  EXPECT_EQ(platform::OpenOwnFile(folder, path, false), nullptr);
+  EXPECT_EQ(fake::ReadFile(u"\\\\?\\D:\\" + a + u"\\" + b + u"\\old.txt"),
+            "old");
+  EXPECT_FALSE(fake::AnyFileOpen());
 }
 
 }  // namespace

@@ -231,6 +231,43 @@ std::string HoldText(const std::vector<std::u16string>& a) {
   return FactsText(facts);
 }
 
+// The names a folder lists through its own handle, in the order given.
+std::string ListHeldText(const std::vector<std::u16string>& a) {
+  if (a.size() != 2)
+    return "(bad step)";
+  platform::EntryFacts facts;
+  platform::Held* held = platform::HoldEntry(
+      a[0].c_str(), true,
+      a[1] == u"removing" ? platform::HoldFor::kRemoving
+                          : platform::HoldFor::kKeeping,
+      &facts);
+  if (!held)
+    return "refused";
+  std::vector<platform::DirectoryEntry> entries;
+  bool listed = platform::ListHeld(held, &entries);
+  platform::ReleaseHeld(held);
+  if (!listed)
+    return "refused";
+  std::string names;
+  for (const platform::DirectoryEntry& entry : entries)
+    names += (names.empty() ? "" : "|") + fake::Utf8(entry.name);
+  return names;
+}
+
+// Removing by name as the reset removes: through a hold of the folder.
+std::string RemoveChildText(const std::vector<std::u16string>& a) {
+  if (a.size() != 2)
+    return "(bad step)";
+  platform::EntryFacts facts;
+  platform::Held* held = platform::HoldEntry(
+      a[0].c_str(), true, platform::HoldFor::kKeeping, &facts);
+  if (!held)
+    return "not held";
+  bool removed = platform::RemoveChild(held, a[1].c_str());
+  platform::ReleaseHeld(held);
+  return OkOr(removed);
+}
+
 // Removing as the reset removes: on the handle of the entry itself.
 std::string RemoveHeldText(const std::u16string& path) {
   platform::EntryFacts facts;
@@ -331,6 +368,8 @@ std::string Perform(const Line& step) {
   if (op == "facts") return FactsOfOpened(p(0));
   if (op == "hold") return HoldText(a);
   if (op == "remove-held") return RemoveHeldText(p(0));
+  if (op == "list-held") return ListHeldText(a);
+  if (op == "remove-child") return RemoveChildText(a);
   if (op == "set-held") return SetHeldText(a, f);
   if (op == "copy") return OkOr(platform::CopyToNewFile(p(0), p(1)));
   if (op == "set-attributes" && f.size() == 2)

@@ -22,6 +22,10 @@
 //   hold P itself|followed keeping|removing   facts | refused   HoldEntry
 //   remove-held P          ok | refused             HoldEntry as itself for
 //                                                   removing, RemoveHeld
+//   list-held P keeping|removing  .|..|a | refused  ListHeld on a hold of P
+//                                                   itself
+//   remove-child P NAME    ok | refused             RemoveChild of NAME on a
+//                                                   hold of the folder P
 //   set-held P keeping|removing HEX  ok | refused   SetHeldAttributes on a
 //                                                   hold of P itself
 //   copy FROM TO           ok | refused             CopyToNewFile

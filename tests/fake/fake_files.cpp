@@ -103,6 +103,7 @@ File* OpenFileForWriting(const char16_t* path, bool create_only,
   }
   fake::ReadFacts(*node, facts);
   auto file = std::make_unique<File>();
+  file->created = !where.node;
   file->node = node;
   file->node->open = true;
   file->drive = parsed.drive;
@@ -137,6 +138,19 @@ void CloseFile(File* file) {
     return;
   file->node->open = false;
   fake::Release(&machine.files, file);
+}
+
+void DiscardFile(File* file) {
+  fake::Count("DiscardFile");
+  fake::Machine& machine = fake::TheMachine();
+  if (!fake::Owns(machine.files, file))
+    return;
+  Node* node = file->node;
+  node->open = false;
+  bool created = file->created;
+  fake::Release(&machine.files, file);
+  if (created && node->holds == 0 && node->parent)
+    node->parent->Drop(node);
 }
 
 bool CopyToNewFile(const char16_t* from, const char16_t* to) {

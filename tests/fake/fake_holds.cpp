@@ -85,6 +85,24 @@ void ReleaseHeld(Held* held) {
     node->parent->Drop(node);
 }
 
+bool RemoveChild(Held* folder, const char16_t* name) {
+  fake::Count("RemoveChild");
+  if (!fake::Owns(fake::TheMachine().helds, folder))
+    return false;
+  // Looked up in the held folder itself, never through a path; a folder
+  // turned into a link where it stands holds no entries of its own.
+  Node* parent = folder->node;
+  if (parent->kind != fake::NodeKind::kDirectory)
+    return false;
+  Node* child = parent->Find(fake::TextOf(name));
+  if (!child || child->open || child->holds > 0 || child->delete_pending ||
+      !child->children.empty() || (child->attributes & kAttributeReadOnly) ||
+      (fake::IsLink(*child) && fake::TheMachine().links_unremovable))
+    return false;
+  parent->Drop(child);
+  return true;
+}
+
 RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
   fake::Count("TakeRunLock");
   fake::Machine& machine = fake::TheMachine();

@@ -194,4 +194,22 @@ void FindClose(Listing* listing) {
   fake::Release(&fake::TheMachine().listings, listing);
 }
 
+bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
+  fake::Count("ListHeld");
+  if (!fake::Owns(fake::TheMachine().helds, folder))
+    return false;
+  const fake::Node& node = *folder->node;
+  // A folder turned into a link where it stands holds nothing of its own.
+  if (node.kind == fake::NodeKind::kDirectoryLink) {
+    entries->clear();
+    return true;
+  }
+  if (node.kind != fake::NodeKind::kDirectory || node.unlistable)
+    return false;
+  std::vector<DirectoryEntry> all = fake::MatchingEntries(node, u"*");
+  size_t given = std::min(all.size(), node.listing_fails_after);
+  entries->assign(all.begin(), all.begin() + given);
+  return given == all.size();
+}
+
 }  // namespace platform

@@ -340,6 +340,22 @@ bool RemoveEntry(std::u16string_view path) {
   return true;
 }
 
+bool TurnIntoLink(std::u16string_view path, std::u16string_view target) {
+  Location where;
+  ParsedPath target_path;
+  if (!LocateText(path, false, &where) || !where.node || !where.parent ||
+      !ResolveTarget(target, &target_path))
+    return false;
+  Node* node = where.node;
+  bool empty_folder =
+      node->kind == NodeKind::kDirectory && node->children.empty();
+  if (!empty_folder && node->kind != NodeKind::kDirectoryLink)
+    return false;
+  node->kind = NodeKind::kDirectoryLink;
+  node->target = std::u16string(target);
+  return true;
+}
+
 void LinksOpenAsTargets(bool as_targets) {
   TheMachine().links_open_as_targets = as_targets;
 }

@@ -173,6 +173,11 @@ bool MoveEntry(std::u16string_view from, std::u16string_view to);
 // refused while it is held or open.
 bool RemoveEntry(std::u16string_view path);
 
+// Turns an empty folder into a directory link to `target` where it stands,
+// or points a link elsewhere, as FSCTL_SET_REPARSE_POINT does for anyone
+// who may change the folder's attributes: holds do not keep it from that.
+bool TurnIntoLink(std::u16string_view path, std::u16string_view target);
+
 // Holds and files opened for writing open a link as its target, as Wine
 // does with a Unix symlink: the handle shows no link.
 void LinksOpenAsTargets(bool as_targets);

@@ -78,6 +78,7 @@ struct Listing {
 struct File {
   fake::Node* node = nullptr;
   char16_t drive = 0;
+  bool created = false;
 };
 struct Held {
   fake::Node* node = nullptr;
