@@ -254,6 +254,18 @@ std::string ListHeldText(const std::vector<std::u16string>& a) {
   return names;
 }
 
+// An open for writing given up at once, as the run gives up a file that
+// turns out not to be its own.
+std::string DiscardText(const std::u16string& path) {
+  platform::EntryFacts facts;
+  platform::File* file = platform::OpenFileForWriting(path.c_str(), false,
+                                                      &facts);
+  if (!file)
+    return "refused";
+  platform::DiscardFile(file);
+  return "ok";
+}
+
 // Removing by name as the reset removes: through a hold of the folder.
 std::string RemoveChildText(const std::vector<std::u16string>& a) {
   if (a.size() != 2)
@@ -369,6 +381,7 @@ std::string Perform(const Line& step) {
   if (op == "hold") return HoldText(a);
   if (op == "remove-held") return RemoveHeldText(p(0));
   if (op == "list-held") return ListHeldText(a);
+  if (op == "discard") return DiscardText(arg(0));
   if (op == "remove-child") return RemoveChildText(a);
   if (op == "set-held") return SetHeldText(a, f);
   if (op == "copy") return OkOr(platform::CopyToNewFile(p(0), p(1)));

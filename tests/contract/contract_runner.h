@@ -18,6 +18,8 @@
 //   write P                ok | refused             OpenFileForWriting,
 //                                                   EmptyFile, "new" written
 //   create P               ok | refused             the same, create_only
+//   discard P              ok | refused             OpenFileForWriting, then
+//                                                   DiscardFile
 //   facts P                0x20 1 D:\x | refused    OpenFileForWriting's facts
 //   hold P itself|followed keeping|removing   facts | refused   HoldEntry
 //   remove-held P          ok | refused             HoldEntry as itself for
