@@ -59,4 +59,8 @@ bool MoveAsOther(const std::u16string& from, const std::u16string& to) {
   return fake::MoveEntry(from, to);
 }
 
+bool JunctionAsOther(const std::u16string& path, const std::u16string& target) {
+  return fake::TurnIntoLink(path, target);
+}
+
 }  // namespace contract

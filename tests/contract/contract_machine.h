@@ -40,4 +40,9 @@ std::u16string ShortName(const std::u16string& path);
 // Another process renames the entry (MoveFileExW, no replacing).
 bool MoveAsOther(const std::u16string& from, const std::u16string& to);
 
+// Another process makes the folder at `path` a junction to `target` where
+// it stands (FSCTL_SET_REPARSE_POINT), asking only for the right to change
+// its attributes.
+bool JunctionAsOther(const std::u16string& path, const std::u16string& target);
+
 }  // namespace contract

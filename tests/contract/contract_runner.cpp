@@ -391,6 +391,7 @@ std::string Perform(const Line& step) {
   if (op == "rmdir") return OkOr(platform::RemoveEmptyDirectory(p(0)));
   if (op == "rm") return OkOr(platform::RemoveFile(p(0)));
   if (op == "move") return OkOr(MoveAsOther(arg(0), arg(1)));
+  if (op == "junction") return OkOr(JunctionAsOther(arg(0), arg(1)));
   if (op == "read") {
     std::optional<std::string> content = ReadContent(arg(0));
     return content ? Escape(*content) : "none";

@@ -35,6 +35,8 @@
 //   rmdir P                ok | refused             RemoveEmptyDirectory
 //   rm P                   ok | refused             RemoveFile
 //   move FROM TO           ok | refused             another process renames
+//   junction P TARGET      ok | refused             another process makes
+//                                                   the folder a junction
 //   read P                 TEXT | none              the file's content
 //   short-name P           NAME | -                 the entry's 8.3 name
 //   short-name-form P      APhhhh~1.ACF             the same, hex digits of

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -235,6 +236,40 @@ std::u16string ShortName(const std::u16string& path) {
 
 bool MoveAsOther(const std::u16string& from, const std::u16string& to) {
   return MoveFileExW(Wide(from), Wide(to), 0) != 0;
+}
+
+bool JunctionAsOther(const std::u16string& path, const std::u16string& target) {
+  // A mount point's reparse data: the NT name "\??\X:\..." and an empty
+  // print name, each ended by a NUL.
+  std::u16string nt_name = u"\\??\\" + target;
+  size_t name_bytes = nt_name.size() * sizeof(char16_t);
+  size_t path_buffer = name_bytes + 2 * sizeof(char16_t);
+  std::vector<unsigned char> data(8 + 8 + path_buffer, 0);
+  auto put16 = [&](size_t at, size_t value) {
+    data[at] = static_cast<unsigned char>(value & 0xff);
+    data[at + 1] = static_cast<unsigned char>(value >> 8);
+  };
+  const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+  std::memcpy(data.data(), &tag, sizeof(tag));
+  put16(4, 8 + path_buffer);        // ReparseDataLength
+  put16(8, 0);                      // SubstituteNameOffset
+  put16(10, name_bytes);            // SubstituteNameLength
+  put16(12, name_bytes + 2);        // PrintNameOffset
+  put16(14, 0);                     // PrintNameLength
+  std::memcpy(data.data() + 16, nt_name.data(), name_bytes);
+  HANDLE folder = CreateFileW(
+      Wide(path), FILE_WRITE_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (folder == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD returned = 0;
+  BOOL set = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(),
+                             static_cast<DWORD>(data.size()), nullptr, 0,
+                             &returned, nullptr);
+  CloseHandle(folder);
+  return set != 0;
 }
 
 }  // namespace contract
