@@ -39,13 +39,6 @@ bool IsAddressableName(std::u16string_view name) {
   return !IsDeviceName(name);
 }
 
-bool IsRealFolder(const char16_t* path) {
-  uint32_t attributes = 0;
-  return GetAttributes(path, &attributes) &&
-         (attributes & kAttributeDirectory) &&
-         !(attributes & kAttributeReparsePoint);
-}
-
 DirectoryListing::DirectoryListing(std::u16string_view folder,
                                    std::u16string_view name_pattern)
     : name_pattern_(name_pattern) {

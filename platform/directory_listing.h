@@ -19,10 +19,6 @@ constexpr char16_t kEverythingPattern[] = u"*.*";
 // with an extension (the path names the device).
 bool IsAddressableName(std::u16string_view name);
 
-// True when `path` is a folder that is itself there: not a link or a
-// junction, whatever it points to.
-bool IsRealFolder(const char16_t* path);
-
 // The entries of `folder` whose own long names match `name_pattern`
 // ("*.*", "*.acf"): a short 8.3 name that matches where the long one
 // does not lets nothing through. Entries that are not addressable are

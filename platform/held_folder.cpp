@@ -53,15 +53,12 @@ bool HeldFolder::HoldFound(std::u16string_view path) {
     Release();
     return false;
   }
-  const EntryFacts* leads_to = &self_.facts();
-  if (self_.facts().attributes & kAttributeReparsePoint) {
-    if (!through_.Hold(path_.c_str(), false, HoldFor::kKeeping)) {
-      Release();
-      return false;
-    }
-    leads_to = &through_.facts();
+  if ((self_.facts().attributes & kAttributeReparsePoint) &&
+      !through_.Hold(path_.c_str(), false, HoldFor::kKeeping)) {
+    Release();
+    return false;
   }
-  if (!(leads_to->attributes & kAttributeDirectory)) {
+  if (!(leads_to().attributes & kAttributeDirectory)) {
     Release();
     return false;
   }

@@ -99,14 +99,4 @@ TEST_F(DirectoryListingTest, HandleIsClosedOnEveryPath) {
   EXPECT_EQ(fake::OperationCounts().at("FindClose"), 1u);
 }
 
-TEST_F(DirectoryListingTest, RealFolderIsOneThatIsNotALink) {
-  fake::AddDirectory(u"D:\\real");
-  fake::AddDirectoryLink(u"D:\\link", u"D:\\real");
-  fake::AddFile(u"D:\\file", "x");
-  EXPECT_TRUE(platform::IsRealFolder(u"D:\\real"));
-  EXPECT_FALSE(platform::IsRealFolder(u"D:\\link"));
-  EXPECT_FALSE(platform::IsRealFolder(u"D:\\file"));
-  EXPECT_FALSE(platform::IsRealFolder(u"D:\\gone"));
-}
-
 }  // namespace

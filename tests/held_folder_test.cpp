@@ -8,6 +8,7 @@
 
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
+#include "tests/fake/test_text.h"
 
 namespace {
 
@@ -46,6 +47,18 @@ TEST(HeldFolderTest, OwnOnlyWhereTheHandleShowsARealFolderInItsPlace) {
         << c.what;
     EXPECT_EQ(sub.own(), c.own) << c.what;
   }
+
+  // A file, or nothing, is no folder of the run's.
+  fake::ResetCafeWithDrives(u"D");
+  fake::AddFile(u"D:\\top\\file", "x");
+  platform::HeldFolder top;
+  ASSERT_TRUE(top.HoldFound(u"D:\\top"));
+  for (const char16_t* name : {u"file", u"gone"}) {
+    platform::HeldFolder sub;
+    EXPECT_FALSE(sub.HoldOwn(top, name, platform::HoldFor::kKeeping))
+        << fake::Utf8(name);
+  }
+  top.Release();
 
   // A folder found through a link whose target's place, and so every
   // place below it, is too long for a path: nothing below it can be

@@ -215,6 +215,12 @@ std::string FactsOfOpened(const std::u16string& path) {
   return FactsText(facts);
 }
 
+// "removing" or "keeping", as a step names what a hold is for.
+platform::HoldFor PurposeOf(const std::u16string& text) {
+  return text == u"removing" ? platform::HoldFor::kRemoving
+                             : platform::HoldFor::kKeeping;
+}
+
 // A hold of our own, released at once: whether it is let in, and on what.
 std::string HoldText(const std::vector<std::u16string>& a) {
   if (a.size() != 3)
@@ -222,8 +228,7 @@ std::string HoldText(const std::vector<std::u16string>& a) {
   platform::EntryFacts facts;
   platform::Held* held = platform::HoldEntry(
       a[0].c_str(), a[1] == u"itself",
-      a[2] == u"removing" ? platform::HoldFor::kRemoving
-                          : platform::HoldFor::kKeeping,
+      PurposeOf(a[2]),
       &facts);
   if (!held)
     return "refused";
@@ -238,8 +243,7 @@ std::string ListHeldText(const std::vector<std::u16string>& a) {
   platform::EntryFacts facts;
   platform::Held* held = platform::HoldEntry(
       a[0].c_str(), true,
-      a[1] == u"removing" ? platform::HoldFor::kRemoving
-                          : platform::HoldFor::kKeeping,
+      PurposeOf(a[1]),
       &facts);
   if (!held)
     return "refused";
@@ -300,8 +304,7 @@ std::string SetHeldText(const std::vector<std::u16string>& a,
   platform::EntryFacts facts;
   platform::Held* held = platform::HoldEntry(
       a[0].c_str(), true,
-      a[1] == u"removing" ? platform::HoldFor::kRemoving
-                          : platform::HoldFor::kKeeping,
+      PurposeOf(a[1]),
       &facts);
   if (!held)
     return "not held";

@@ -29,10 +29,6 @@ Node* WriteFileAt(const Location& where, uint32_t attributes) {
   return file;
 }
 
-bool IsUnremovableLink(const Node& node) {
-  return IsLink(node) && TheMachine().links_unremovable;
-}
-
 bool DriveHasMedia(char16_t letter) {
   auto drive = TheMachine().drives.find(letter);
   return drive != TheMachine().drives.end() && drive->second.media;
@@ -44,11 +40,6 @@ bool LocateNew(const char16_t* text, ParsedPath* path, Location* out) {
   return ParsePath(TextOf(text), path) && !path->parts.empty() &&
          Locate(*path, false, out) && !out->node && out->parent &&
          !out->parent->delete_pending;
-}
-
-// Deleting opens the entry for deletion, which no holder shares.
-bool IsInUse(const Node& node) {
-  return node.open || node.holds > 0 || node.delete_pending;
 }
 
 }  // namespace
@@ -91,8 +82,10 @@ File* OpenFileForWriting(const char16_t* path, bool create_only,
   Node* node = where.node;
   if (node) {
     // Write access is refused on a folder, on a read-only file and on
-    // one that others have open; a file link is opened as itself.
-    if (create_only || fake::IsFolderLike(*node) || fake::IsInUse(*node) ||
+    // one that others have open (the open asks to delete too, which no
+    // holder shares); a file link is opened as itself.
+    if (create_only || fake::IsFolderLike(*node) ||
+        fake::RefusesDeleteAccess(*node) ||
         fake::HasAttribute(*node, kAttributeReadOnly))
       return nullptr;
   } else {
@@ -218,9 +211,8 @@ bool RemoveEmptyDirectory(const char16_t* path) {
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
       !where.parent || !fake::IsFolderLike(*where.node) ||
-      !where.node->children.empty() || fake::IsInUse(*where.node) ||
-      fake::HasAttribute(*where.node, kAttributeReadOnly) ||
-      fake::IsUnremovableLink(*where.node))
+      fake::RefusesDeleteAccess(*where.node) ||
+      fake::RefusesRemoval(*where.node))
     return false;
   where.parent->Drop(where.node);
   return true;
@@ -230,9 +222,9 @@ bool RemoveFile(const char16_t* path) {
   fake::Count("RemoveFile");
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
-      fake::IsInUse(*where.node) || fake::IsFolderLike(*where.node) ||
-      fake::HasAttribute(*where.node, kAttributeReadOnly) ||
-      fake::IsUnremovableLink(*where.node))
+      fake::IsFolderLike(*where.node) ||
+      fake::RefusesDeleteAccess(*where.node) ||
+      fake::RefusesRemoval(*where.node))
     return false;
   where.parent->Drop(where.node);
   return true;

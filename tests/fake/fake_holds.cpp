@@ -63,9 +63,7 @@ bool RemoveHeld(Held* held) {
   if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)
     return false;
   Node* node = held->node;
-  if (!node->parent || !node->children.empty() ||
-      (node->attributes & kAttributeReadOnly) ||
-      (fake::IsLink(*node) && fake::TheMachine().links_unremovable))
+  if (!node->parent || fake::RefusesRemoval(*node))
     return false;
   node->delete_pending = true;
   return true;
@@ -95,9 +93,8 @@ bool RemoveChild(Held* folder, const char16_t* name) {
   if (parent->kind != fake::NodeKind::kDirectory)
     return false;
   Node* child = parent->Find(fake::TextOf(name));
-  if (!child || child->open || child->holds > 0 || child->delete_pending ||
-      !child->children.empty() || (child->attributes & kAttributeReadOnly) ||
-      (fake::IsLink(*child) && fake::TheMachine().links_unremovable))
+  if (!child || fake::RefusesDeleteAccess(*child) ||
+      fake::RefusesRemoval(*child))
     return false;
   parent->Drop(child);
   return true;

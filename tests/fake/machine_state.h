@@ -176,6 +176,14 @@ std::u16string FinalPathOf(const Node& node);
 // The facts a handle on `node` gives.
 void ReadFacts(const Node& node, platform::EntryFacts* facts);
 
+// An open for deletion is refused while the entry is open for writing,
+// held by anyone (holders never share deletion) or about to go.
+bool RefusesDeleteAccess(const Node& node);
+
+// What keeps an entry from going whoever removes it: anything inside it,
+// the read-only bit, or a link the machine is told cannot be removed.
+bool RefusesRemoval(const Node& node);
+
 // True while `node`, or anything inside it, is held or open: Windows
 // then refuses to rename it.
 bool InUse(const Node& node);

@@ -18,6 +18,16 @@ void Count(const char* operation) {
   machine.in_hook = false;
 }
 
+bool RefusesDeleteAccess(const Node& node) {
+  return node.open || node.holds > 0 || node.delete_pending;
+}
+
+bool RefusesRemoval(const Node& node) {
+  return !node.children.empty() ||
+         (node.attributes & platform::kAttributeReadOnly) ||
+         (IsLink(node) && TheMachine().links_unremovable);
+}
+
 bool InUse(const Node& node) {
   if (node.open || node.holds > 0)
     return true;
