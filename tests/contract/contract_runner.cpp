@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/held_folder.h"
 #include "platform/platform.h"
 #include "tests/contract/contract_machine.h"
 #include "tests/fake/test_text.h"
@@ -225,32 +226,20 @@ platform::HoldFor PurposeOf(const std::u16string& text) {
 std::string HoldText(const std::vector<std::u16string>& a) {
   if (a.size() != 3)
     return "(bad step)";
-  platform::EntryFacts facts;
-  platform::Held* held = platform::HoldEntry(
-      a[0].c_str(), a[1] == u"itself",
-      PurposeOf(a[2]),
-      &facts);
-  if (!held)
+  platform::ScopedHold held;
+  if (!held.Hold(a[0].c_str(), a[1] == u"itself", PurposeOf(a[2])))
     return "refused";
-  platform::ReleaseHeld(held);
-  return FactsText(facts);
+  return FactsText(held.facts());
 }
 
 // The names a folder lists through its own handle, in the order given.
 std::string ListHeldText(const std::vector<std::u16string>& a) {
   if (a.size() != 2)
     return "(bad step)";
-  platform::EntryFacts facts;
-  platform::Held* held = platform::HoldEntry(
-      a[0].c_str(), true,
-      PurposeOf(a[1]),
-      &facts);
-  if (!held)
-    return "refused";
+  platform::ScopedHold held;
   std::vector<platform::DirectoryEntry> entries;
-  bool listed = platform::ListHeld(held, &entries);
-  platform::ReleaseHeld(held);
-  if (!listed)
+  if (!held.Hold(a[0].c_str(), true, PurposeOf(a[1])) ||
+      !platform::ListHeld(held.get(), &entries))
     return "refused";
   std::string names;
   for (const platform::DirectoryEntry& entry : entries)
@@ -274,26 +263,18 @@ std::string DiscardText(const std::u16string& path) {
 std::string RemoveChildText(const std::vector<std::u16string>& a) {
   if (a.size() != 2)
     return "(bad step)";
-  platform::EntryFacts facts;
-  platform::Held* held = platform::HoldEntry(
-      a[0].c_str(), true, platform::HoldFor::kKeeping, &facts);
-  if (!held)
+  platform::ScopedHold held;
+  if (!held.Hold(a[0].c_str(), true, platform::HoldFor::kKeeping))
     return "not held";
-  bool removed = platform::RemoveChild(held, a[1].c_str());
-  platform::ReleaseHeld(held);
-  return OkOr(removed);
+  return OkOr(platform::RemoveChild(held.get(), a[1].c_str()));
 }
 
 // Removing as the reset removes: on the handle of the entry itself.
 std::string RemoveHeldText(const std::u16string& path) {
-  platform::EntryFacts facts;
-  platform::Held* held = platform::HoldEntry(
-      path.c_str(), true, platform::HoldFor::kRemoving, &facts);
-  if (!held)
+  platform::ScopedHold held;
+  if (!held.Hold(path.c_str(), true, platform::HoldFor::kRemoving))
     return "refused";
-  bool removed = platform::RemoveHeld(held);
-  platform::ReleaseHeld(held);
-  return OkOr(removed);
+  return OkOr(platform::RemoveHeld(held.get()));
 }
 
 // SetHeldAttributes on a hold of the entry itself, kept for `purpose`.
@@ -301,16 +282,10 @@ std::string SetHeldText(const std::vector<std::u16string>& a,
                         const std::vector<std::string>& f) {
   if (a.size() != 3)
     return "(bad step)";
-  platform::EntryFacts facts;
-  platform::Held* held = platform::HoldEntry(
-      a[0].c_str(), true,
-      PurposeOf(a[1]),
-      &facts);
-  if (!held)
+  platform::ScopedHold held;
+  if (!held.Hold(a[0].c_str(), true, PurposeOf(a[1])))
     return "not held";
-  bool set = platform::SetHeldAttributes(held, NumberOf(f[2], 16));
-  platform::ReleaseHeld(held);
-  return OkOr(set);
+  return OkOr(platform::SetHeldAttributes(held.get(), NumberOf(f[2], 16)));
 }
 
 // The value read, after checking that the count given is what was copied.
