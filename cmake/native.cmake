@@ -5,6 +5,7 @@ add_library(quorvel_core STATIC ${QUORVEL_CORE_SOURCES})
 target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
 
 set(QUORVEL_FAKE_SOURCES
+  tests/by_path.cpp
   tests/fake/cafe.cpp
   tests/fake/fake_drives.cpp
   tests/fake/fake_files.cpp

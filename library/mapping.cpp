@@ -3,7 +3,6 @@
 #include <string>
 
 #include "context/run_log.h"
-#include "platform/directory_link.h"
 #include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
@@ -60,15 +59,19 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
   if (!FormMappingPaths(ctx->steam_root, game_folder, manifest_name,
                         game_directory, &paths))
     return;
-  // Only into the Steam root's own, held folders: whatever already stands
-  // at the destination, a link whose target is missing included, keeps
-  // the copy from being made, so the first copy wins.
+  // Only into the Steam root's own, held folders, made through their
+  // handles: whatever already stands at the destination, a link whose
+  // target is missing included, keeps the copy from being made, so the
+  // first copy wins.
+  PathBuffer manifest;
+  manifest.Assign(manifest_name);
   if (ctx->steamapps.own())
     platform::CopyToNewFile(paths.source_manifest.c_str(),
-                            paths.destination_manifest.c_str());
-  bool linked = ctx->common.own() &&
-                platform::MakeCheckedDirectoryLink(paths.link_path.c_str(),
-                                                   paths.link_target.c_str());
+                            ctx->steamapps.handle(), manifest.c_str());
+  bool linked =
+      ctx->common.own() &&
+      platform::MakeLinkIn(ctx->common.handle(), game_directory.c_str(),
+                           paths.link_target.c_str());
   if (!linked)
     LogLine(ctx, kLogLinkFailed,
             {paths.link_path.view(), paths.link_target.view()});

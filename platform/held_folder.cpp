@@ -10,6 +10,17 @@ bool ScopedHold::Hold(const char16_t* path, bool as_itself, HoldFor purpose) {
   return held_ != nullptr;
 }
 
+bool ScopedHold::HoldChild(Held* folder, std::u16string_view name,
+                           bool as_itself, HoldFor purpose) {
+  Release();
+  PathBuffer own_name;
+  if (folder == nullptr || !own_name.Assign(name))
+    return false;
+  held_ = platform::HoldChild(folder, own_name.c_str(), as_itself, purpose,
+                              &facts_);
+  return held_ != nullptr;
+}
+
 void ScopedHold::Release() {
   if (held_)
     ReleaseHeld(held_);
@@ -49,27 +60,44 @@ bool IsRealFolderFacts(const EntryFacts& facts) {
 bool HeldFolder::HoldFound(std::u16string_view path) {
   Release();
   if (!path_.Assign(path) ||
-      !self_.Hold(path_.c_str(), true, HoldFor::kKeeping)) {
-    Release();
-    return false;
-  }
-  if ((self_.facts().attributes & kAttributeReparsePoint) &&
-      !through_.Hold(path_.c_str(), false, HoldFor::kKeeping)) {
-    Release();
-    return false;
-  }
-  if (!(leads_to().attributes & kAttributeDirectory)) {
+      !self_.Hold(path_.c_str(), true, HoldFor::kKeeping) ||
+      !HoldThrough(nullptr, path)) {
     Release();
     return false;
   }
   return true;
 }
 
+bool HeldFolder::HoldFoundIn(const HeldFolder& parent,
+                             std::u16string_view name) {
+  Release();
+  if (!parent.held() || !path_.Assign(parent.path().view()) ||
+      !path_.Join(name) ||
+      !self_.HoldChild(parent.inside(), name, true, HoldFor::kKeeping) ||
+      !HoldThrough(parent.inside(), name)) {
+    Release();
+    return false;
+  }
+  return true;
+}
+
+bool HeldFolder::HoldThrough(Held* parent, std::u16string_view name) {
+  if (self_.facts().attributes & kAttributeReparsePoint) {
+    bool held =
+        parent ? through_.HoldChild(parent, name, false, HoldFor::kKeeping)
+               : through_.Hold(path_.c_str(), false, HoldFor::kKeeping);
+    if (!held)
+      return false;
+  }
+  return (leads_to().attributes & kAttributeDirectory) != 0;
+}
+
 bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
                          HoldFor purpose) {
   Release();
   if (!parent.held() || !path_.Assign(parent.path().view()) ||
-      !path_.Join(name) || !self_.Hold(path_.c_str(), true, purpose) ||
+      !path_.Join(name) ||
+      !self_.HoldChild(parent.inside(), name, true, purpose) ||
       !IsRealFolderFacts(self_.facts()) ||
       !IsNamedInside(self_.facts(), parent.leads_to(), name)) {
     Release();

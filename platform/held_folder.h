@@ -20,6 +20,9 @@ class ScopedHold {
   ScopedHold& operator=(const ScopedHold&) = delete;
 
   bool Hold(const char16_t* path, bool as_itself, HoldFor purpose);
+  // The entry `name` of the held folder `folder`, through its handle.
+  bool HoldChild(Held* folder, std::u16string_view name, bool as_itself,
+                 HoldFor purpose);
   void Release();
 
   Held* get() const { return held_; }
@@ -52,9 +55,15 @@ class HeldFolder {
   // keeps leading where it led. False when no folder is there.
   bool HoldFound(std::u16string_view path);
 
-  // The folder `name` inside `parent` as one of the run's own: a real
-  // folder, not a link, directly inside `parent`, as its handle tells.
-  // False, with nothing held, for anything else.
+  // The folder `name` inside `parent` as the run finds it, opened through
+  // the parent's handle: the same as HoldFound on the joined path, but
+  // wherever a path to `parent` may lead by now.
+  bool HoldFoundIn(const HeldFolder& parent, std::u16string_view name);
+
+  // The folder `name` inside `parent` as one of the run's own, opened
+  // through the parent's handle: a real folder, not a link, directly
+  // inside `parent`, as its handle tells. False, with nothing held, for
+  // anything else.
   bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
                HoldFor purpose);
 
@@ -72,9 +81,17 @@ class HeldFolder {
   }
   // The hold on the folder itself, for removing it.
   Held* handle() const { return self_.get(); }
+  // The hold on the folder the path leads to, through which its entries
+  // are opened and made.
+  Held* inside() const { return through_.get() ? through_.get() : self_.get(); }
   const EntryFacts& facts() const { return self_.facts(); }
 
  private:
+  // A link found is held through as well, so that it keeps leading where
+  // it led: opened through `parent` by `name` when a parent is given, else
+  // by the path. What it leads to must be a folder.
+  bool HoldThrough(Held* parent, std::u16string_view name);
+
   ScopedHold self_;
   ScopedHold through_;
   PathBuffer path_;

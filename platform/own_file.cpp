@@ -23,15 +23,21 @@ bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
 
 File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
                   bool create_only) {
-  if (!folder.held() || path.empty())
+  std::u16string_view name = LastComponent(path.view());
+  PathBuffer expected;
+  if (!folder.held() || path.empty() || !expected.Assign(folder.path().view()) ||
+      !expected.Join(name) || expected.view() != path.view())
     return nullptr;
+  PathBuffer own_name;
+  own_name.Assign(name);
   EntryFacts facts;
-  File* file = OpenFileForWriting(path.c_str(), create_only, &facts);
+  File* file =
+      OpenFileForWriting(folder.inside(), own_name.c_str(), create_only, &facts);
   if (!file)
     return nullptr;
   // A file that was there keeps its content until it is known to be ours;
   // one this open made, and then found not to be ours, goes again.
-  if (!IsOwnFileFacts(facts, folder.leads_to(), LastComponent(path.view()))) {
+  if (!IsOwnFileFacts(facts, folder.leads_to(), name)) {
     DiscardFile(file);
     return nullptr;
   }

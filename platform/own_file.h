@@ -21,7 +21,9 @@ bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
 
 // Opens the file at `path`, which names an entry directly in `folder`, to
 // be written from its start; with `create_only` only where nothing stands.
-// nullptr, with nothing written, when what is there is not the run's own.
+// It is opened by its name through the folder's handle, so a path that
+// leads elsewhere by now cannot take it there. nullptr, with nothing
+// written, when what is there is not the run's own.
 File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
                   bool create_only);
 

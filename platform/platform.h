@@ -116,6 +116,14 @@ enum class HoldFor { kKeeping, kRemoving };
 Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
                 EntryFacts* facts);
 
+// The entry `name` directly inside the held folder, opened through the
+// folder's handle (NtCreateFile relative to it), as HoldEntry opens a
+// path: what the folder itself holds, wherever a path to the folder may
+// lead by now. The name is taken as it is stored, no dots or spaces
+// trimmed.
+Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
+                HoldFor purpose, EntryFacts* facts);
+
 // SetFileInformationByHandle with FileBasicInfo: new attributes for the
 // held entry, times kept.
 bool SetHeldAttributes(Held* held, uint32_t attributes);
@@ -142,11 +150,12 @@ bool RemoveChild(Held* folder, const char16_t* name);
 // An open file, written from the start.
 struct File;
 
-// Opens the file at `path` as itself for writing (a link is opened, not
-// followed), not shared with any other opener, creating it when nothing
-// is there; with `create_only`, fails when anything is there. Nothing is
-// truncated: `facts` tell what was opened, and EmptyFile empties it.
-File* OpenFileForWriting(const char16_t* path, bool create_only,
+// Opens the file `name` of the held folder, through the folder's handle
+// and as itself, for writing (a link is opened, not followed), not shared
+// with any other opener, creating it when nothing is there; with
+// `create_only`, fails when anything is there. Nothing is truncated:
+// `facts` tell what was opened, and EmptyFile empties it.
+File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
                          EntryFacts* facts);
 
 // SetEndOfFile at the start: the file is written anew.
@@ -160,11 +169,11 @@ void CloseFile(File* file);
 // a file the run made and then found not to be its own is not left.
 void DiscardFile(File* file);
 
-// Copies the file at `from` (links followed) to a new file at `to`, with
-// its content, attributes and times. Whatever stands at `to`, a link
-// whose target is missing included, makes it fail: nothing is created
-// through it.
-bool CopyToNewFile(const char16_t* from, const char16_t* to);
+// Copies the file at `from` (links followed) to a new file `name` of the
+// held folder, made through the folder's handle, with its content,
+// attributes and times. Whatever stands there, a link whose target is
+// missing included, makes it fail: nothing is created through it.
+bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name);
 
 // CreateDirectoryW with default security.
 bool MakeDirectory(const char16_t* path);
@@ -172,6 +181,13 @@ bool MakeDirectory(const char16_t* path);
 // CreateSymbolicLinkW with SYMBOLIC_LINK_FLAG_DIRECTORY: `link` becomes a
 // directory symbolic link to the absolute path `target`.
 bool MakeDirectoryLink(const char16_t* link, const char16_t* target);
+
+// Makes `name` in the held folder a directory symbolic link to the
+// absolute path `target`: a new empty folder made through the folder's
+// handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again. Fails
+// when anything stands at `name`; needs the right to create symbolic
+// links, as CreateSymbolicLinkW does.
+bool MakeLinkIn(Held* folder, const char16_t* name, const char16_t* target);
 
 // SetFileAttributesW.
 bool SetAttributes(const char16_t* path, uint32_t attributes);

@@ -159,27 +159,122 @@ void FindClose(Listing* listing) {
   delete listing;
 }
 
+namespace {
+
+using NtCreateFileFunction = LONG(NTAPI*)(HANDLE*, ACCESS_MASK,
+                                          OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*,
+                                          LARGE_INTEGER*, ULONG, ULONG, ULONG,
+                                          ULONG, void*, ULONG);
+
+// An open relative to a folder's handle is only to be had below Win32;
+// ntdll.dll is in every process already.
+NtCreateFileFunction FindNtCreateFile() {
+  static NtCreateFileFunction create = reinterpret_cast<NtCreateFileFunction>(
+      FindEntryPoint(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile"));
+  return create;
+}
+
+// NtCreateFile dispositions and options.
+constexpr ULONG kOpenExisting = 1;  // FILE_OPEN
+constexpr ULONG kCreateNew = 2;     // FILE_CREATE
+constexpr ULONG kOpenAlways = 3;    // FILE_OPEN_IF
+constexpr ULONG kDirectoryOnly = 0x00000001;  // FILE_DIRECTORY_FILE
+constexpr ULONG kFileOnly = 0x00000040;       // FILE_NON_DIRECTORY_FILE
+constexpr ULONG kSequential = 0x00000004;     // FILE_SEQUENTIAL_ONLY
+constexpr ULONG kOpenAsItself = 0x00200000 |  // FILE_OPEN_REPARSE_POINT
+                                0x00004000 |  // FILE_OPEN_FOR_BACKUP_INTENT
+                                0x00000020;   // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kOpenFollowing = kOpenAsItself & ~0x00200000;
+constexpr ULONG_PTR kCreated = 2;  // FILE_CREATED in the status block
+
+// Opens `name` directly inside the folder `folder` through its handle: no
+// path is walked, and the name is taken as stored. A name with a
+// separator in it, or none at all, would be something else. The status
+// is NTSTATUS, negative on failure; `information` tells whether the open
+// created the entry.
+LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
+               ULONG attributes, ULONG share, ULONG disposition, ULONG options,
+               HANDLE* out, ULONG_PTR* information) {
+  constexpr LONG kInvalidName = static_cast<LONG>(0xC0000033);
+  NtCreateFileFunction create = FindNtCreateFile();
+  size_t length = wcslen(Wide(name));
+  if (create == nullptr) return static_cast<LONG>(0xC0000002);
+  if (length == 0 || length > kMaxPathLength ||
+      std::wcschr(Wide(name), L'\\') != nullptr)
+    return kInvalidName;
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(Wide(name));
+  text.Length = text.MaximumLength =
+      static_cast<USHORT>(length * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, folder,
+                             nullptr);
+  IO_STATUS_BLOCK status;
+  status.Information = 0;
+  LONG result = create(out, access, &object, &status, nullptr, attributes,
+                       share, disposition, options, nullptr, 0);
+  if (result < 0) *out = nullptr;
+  if (information != nullptr) *information = status.Information;
+  return result;
+}
+
+// The entry goes when its last handle closes.
+bool SetDisposition(HANDLE handle) {
+  FILE_DISPOSITION_INFO info;
+  info.DeleteFile = TRUE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &info,
+                                    sizeof(info));
+}
+
+}  // namespace
+
 struct Held {
   HANDLE handle;
 };
 
-Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
-                EntryFacts* facts) {
-  // Reading data is asked for because only an opener that reads, writes
-  // or deletes takes part in sharing: one that asks for attributes alone
-  // would keep no one from deleting.
+namespace {
+
+// Reading data is asked for because only an opener that reads, writes or
+// deletes takes part in sharing: one that asks for attributes alone would
+// keep no one from deleting.
+DWORD HoldAccess(HoldFor purpose) {
   DWORD access = FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
   if (purpose == HoldFor::kRemoving) access |= DELETE | FILE_WRITE_ATTRIBUTES;
-  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
-  if (as_itself) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE handle =
-      CreateFileW(Wide(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return access;
+}
+
+// The handle becomes a hold once its facts are read; it is closed on
+// every other path.
+Held* KeepHandle(HANDLE handle, EntryFacts* facts) {
   Held* held = nullptr;
   if (ReadFacts(handle, facts)) held = new (std::nothrow) Held{handle};
   if (held == nullptr) CloseHandle(handle);
   return held;
+}
+
+}  // namespace
+
+Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
+                EntryFacts* facts) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (as_itself) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle =
+      CreateFileW(Wide(path), HoldAccess(purpose),
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return KeepHandle(handle, facts);
+}
+
+Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
+                HoldFor purpose, EntryFacts* facts) {
+  HANDLE handle = nullptr;
+  if (OpenChild(folder->handle, name, HoldAccess(purpose), 0,
+                FILE_SHARE_READ | FILE_SHARE_WRITE, kOpenExisting,
+                as_itself ? kOpenAsItself : kOpenFollowing, &handle,
+                nullptr) < 0)
+    return nullptr;
+  return KeepHandle(handle, facts);
 }
 
 bool SetHeldAttributes(Held* held, uint32_t attributes) {
@@ -190,12 +285,7 @@ bool SetHeldAttributes(Held* held, uint32_t attributes) {
                                     sizeof(info));
 }
 
-bool RemoveHeld(Held* held) {
-  FILE_DISPOSITION_INFO info;
-  info.DeleteFile = TRUE;
-  return SetFileInformationByHandle(held->handle, FileDispositionInfo, &info,
-                                    sizeof(info));
-}
+bool RemoveHeld(Held* held) { return SetDisposition(held->handle); }
 
 void ReleaseHeld(Held* held) {
   if (held == nullptr) return;
@@ -228,49 +318,13 @@ bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
   }
 }
 
-namespace {
-
-using NtCreateFileFunction = LONG(NTAPI*)(HANDLE*, ACCESS_MASK,
-                                          OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*,
-                                          LARGE_INTEGER*, ULONG, ULONG, ULONG,
-                                          ULONG, void*, ULONG);
-
-// An open relative to a folder's handle is only to be had below Win32;
-// ntdll.dll is in every process already.
-NtCreateFileFunction FindNtCreateFile() {
-  static NtCreateFileFunction create = reinterpret_cast<NtCreateFileFunction>(
-      FindEntryPoint(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile"));
-  return create;
-}
-
-constexpr ULONG kOpenExisting = 1;  // FILE_OPEN
-constexpr ULONG kOpenOptions = 0x00200000 |  // FILE_OPEN_REPARSE_POINT
-                               0x00004000 |  // FILE_OPEN_FOR_BACKUP_INTENT
-                               0x00000020;   // FILE_SYNCHRONOUS_IO_NONALERT
-
-}  // namespace
-
 bool RemoveChild(Held* folder, const char16_t* name) {
-  NtCreateFileFunction create = FindNtCreateFile();
-  size_t length = wcslen(Wide(name));
-  if (create == nullptr || length == 0 || length > kMaxPathLength) return false;
-  UNICODE_STRING text;
-  text.Buffer = const_cast<wchar_t*>(Wide(name));
-  text.Length = text.MaximumLength =
-      static_cast<USHORT>(length * sizeof(wchar_t));
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE,
-                             folder->handle, nullptr);
-  IO_STATUS_BLOCK status;
   HANDLE handle = nullptr;
-  if (create(&handle, DELETE | SYNCHRONIZE, &attributes, &status, nullptr, 0,
-             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-             kOpenExisting, kOpenOptions, nullptr, 0) < 0)
+  if (OpenChild(folder->handle, name, DELETE | SYNCHRONIZE, 0,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                kOpenExisting, kOpenAsItself, &handle, nullptr) < 0)
     return false;
-  FILE_DISPOSITION_INFO info;
-  info.DeleteFile = TRUE;
-  BOOL removed = SetFileInformationByHandle(handle, FileDispositionInfo, &info,
-                                            sizeof(info));
+  bool removed = SetDisposition(handle);
   CloseHandle(handle);
   return removed;
 }
@@ -280,17 +334,19 @@ struct File {
   bool created;
 };
 
-File* OpenFileForWriting(const char16_t* path, bool create_only,
+File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
                          EntryFacts* facts) {
-  HANDLE handle = CreateFileW(
-      Wide(path), GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, 0, nullptr,
-      create_only ? CREATE_NEW : OPEN_ALWAYS,
-      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  bool created = create_only || GetLastError() != ERROR_ALREADY_EXISTS;
+  HANDLE handle = nullptr;
+  ULONG_PTR information = 0;
+  if (OpenChild(folder->handle, name,
+                FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
+                FILE_ATTRIBUTE_NORMAL, 0,
+                create_only ? kCreateNew : kOpenAlways,
+                kOpenAsItself | kFileOnly, &handle, &information) < 0)
+    return nullptr;
   File* file = nullptr;
   if (ReadFacts(handle, facts))
-    file = new (std::nothrow) File{handle, created};
+    file = new (std::nothrow) File{handle, information == kCreated};
   if (file == nullptr) CloseHandle(handle);
   return file;
 }
@@ -323,12 +379,7 @@ void CloseFile(File* file) {
 
 void DiscardFile(File* file) {
   if (file == nullptr) return;
-  if (file->created) {
-    FILE_DISPOSITION_INFO gone;
-    gone.DeleteFile = TRUE;
-    SetFileInformationByHandle(file->handle, FileDispositionInfo, &gone,
-                               sizeof(gone));
-  }
+  if (file->created) SetDisposition(file->handle);
   CloseFile(file);
 }
 
@@ -369,7 +420,7 @@ bool CopyContent(HANDLE from, HANDLE to) {
 
 }  // namespace
 
-bool CopyToNewFile(const char16_t* from, const char16_t* to) {
+bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
   ScopedHandle source(CreateFileW(Wide(from), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -379,18 +430,19 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
                                     sizeof(info)) ||
       (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
-  // CREATE_NEW on the entry itself: a link, even one whose target is
+  // A new entry, made as itself: a link, even one whose target is
   // missing, is something that stands there. The copy is made with the
   // source's attributes and write time, as CopyFileW makes it; a read-only
   // bit comes last, so that a copy cut short can still be taken back.
   DWORD attributes =
       (info.FileAttributes & kCopiedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-  ScopedHandle copy(CreateFileW(
-      Wide(to), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE, 0, nullptr,
-      CREATE_NEW,
-      (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_FLAG_OPEN_REPARSE_POINT,
-      nullptr));
-  if (!copy.valid()) return false;
+  HANDLE made = nullptr;
+  if (OpenChild(folder->handle, name,
+                FILE_GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE,
+                attributes & ~FILE_ATTRIBUTE_READONLY, 0, kCreateNew,
+                kOpenAsItself | kFileOnly | kSequential, &made, nullptr) < 0)
+    return false;
+  ScopedHandle copy(made);
   FILETIME written;
   written.dwLowDateTime = info.LastWriteTime.LowPart;
   written.dwHighDateTime = static_cast<DWORD>(info.LastWriteTime.HighPart);
@@ -405,10 +457,7 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
       return true;
   }
   // A copy cut short is not left behind.
-  FILE_DISPOSITION_INFO gone;
-  gone.DeleteFile = TRUE;
-  SetFileInformationByHandle(copy.get(), FileDispositionInfo, &gone,
-                             sizeof(gone));
+  SetDisposition(copy.get());
   return false;
 }
 
@@ -421,6 +470,81 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
   BOOLEAN made = CreateSymbolicLinkW(Wide(link), Wide(target),
                                      SYMBOLIC_LINK_FLAG_DIRECTORY);
   return made != 0;
+}
+
+namespace {
+
+// The reparse data of an absolute symbolic link (REPARSE_DATA_BUFFER with
+// IO_REPARSE_TAG_SYMLINK): the name the system follows ("\??\" and the
+// drive path) and the one it shows (the drive path).
+struct SymlinkReparseData {
+  ULONG tag;
+  USHORT data_length;
+  USHORT reserved;
+  USHORT substitute_offset;
+  USHORT substitute_length;
+  USHORT print_offset;
+  USHORT print_length;
+  ULONG flags;  // 0: absolute
+  wchar_t names[2 * kPathCapacity + 8];
+};
+
+constexpr size_t kSymlinkHeader = 8;   // tag, data length, reserved
+constexpr size_t kSymlinkFixed = 12;   // offsets, lengths, flags
+
+bool IsDrivePath(const wchar_t* path) {
+  wchar_t letter = static_cast<wchar_t>(path[0] | 0x20);
+  return letter >= L'a' && letter <= L'z' && path[1] == L':' &&
+         path[2] == L'\\';
+}
+
+// The bytes FSCTL_SET_REPARSE_POINT takes, 0 when `target` is not a drive
+// path that fits.
+DWORD FillSymlinkData(const wchar_t* target, SymlinkReparseData* data) {
+  size_t length = wcslen(target);
+  if (!IsDrivePath(target) || length > kMaxPathLength) return 0;
+  static const wchar_t kPrefix[] = L"\\??\\";
+  constexpr size_t kPrefixLength = 4;
+  std::memcpy(data->names, kPrefix, kPrefixLength * sizeof(wchar_t));
+  std::memcpy(data->names + kPrefixLength, target, length * sizeof(wchar_t));
+  std::memcpy(data->names + kPrefixLength + length, target,
+              length * sizeof(wchar_t));
+  data->tag = IO_REPARSE_TAG_SYMLINK;
+  data->reserved = 0;
+  data->substitute_offset = 0;
+  data->substitute_length =
+      static_cast<USHORT>((kPrefixLength + length) * sizeof(wchar_t));
+  data->print_offset = data->substitute_length;
+  data->print_length = static_cast<USHORT>(length * sizeof(wchar_t));
+  data->flags = 0;
+  data->data_length = static_cast<USHORT>(
+      kSymlinkFixed + data->substitute_length + data->print_length);
+  return static_cast<DWORD>(kSymlinkHeader + data->data_length);
+}
+
+}  // namespace
+
+bool MakeLinkIn(Held* folder, const char16_t* name, const char16_t* target) {
+  static SymlinkReparseData data;
+  DWORD size = FillSymlinkData(Wide(target), &data);
+  if (size == 0) return false;
+  // Made new and shared with no one, so that nobody else has it open
+  // before it is the link.
+  HANDLE made = nullptr;
+  if (OpenChild(folder->handle, name,
+                FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES |
+                    FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE,
+                FILE_ATTRIBUTE_NORMAL, 0, kCreateNew,
+                kOpenAsItself | kDirectoryOnly, &made, nullptr) < 0)
+    return false;
+  ScopedHandle link(made);
+  DWORD returned = 0;
+  if (DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, &data, size,
+                      nullptr, 0, &returned, nullptr))
+    return true;
+  // A folder that did not become the link is not left in its place.
+  SetDisposition(link.get());
+  return false;
 }
 
 bool SetAttributes(const char16_t* path, uint32_t attributes) {

@@ -23,13 +23,14 @@ static bool DriveHasSteamRoot(std::u16string_view drive_root, PathBuffer* root) 
 
 // From here on the store folder and the Steam root are what the run
 // works in: they are held as found, so that neither can be moved away or
-// replaced before the run is done. One that cannot be held leaves the run
-// nothing to change inside it.
+// replaced before the run is done, the Steam root through the store
+// folder's handle. One that cannot be held leaves the run nothing to
+// change inside it.
 static void HoldSteamRoot(RunContext* ctx) {
   PathBuffer store = ctx->steam_root;
   store.RemoveLastComponent();
-  ctx->store_folder.HoldFound(store.view());
-  ctx->steam_root_folder.HoldFound(ctx->steam_root.view());
+  if (ctx->store_folder.HoldFound(store.view()))
+    ctx->steam_root_folder.HoldFoundIn(ctx->store_folder, kSteamRootName);
 }
 
 bool FindSteamRoot(RunContext* ctx) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/fake/test_text.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // the facts left to the tests that read them.
 platform::File* OpenForWriting(const char16_t* path) {
   platform::EntryFacts facts;
-  platform::File* file = platform::OpenFileForWriting(path, false, &facts);
+  platform::File* file = by_path::OpenFileForWriting(path, false, &facts);
   if (file)
     platform::EmptyFile(file);
   return file;
@@ -122,7 +123,7 @@ TEST_F(FakeMachineTest, FaultsRefuseWhatTheyName) {
   EXPECT_EQ(platform::FindFirst(u"D:\\locked\\*.acf", &entry), nullptr);
   EXPECT_EQ(List(u"D:\\open\\*.acf"), std::vector<std::u16string>{u"a.acf"});
   EXPECT_EQ(OpenForWriting(u"C:\\w\\NO.txt"), nullptr);
-  EXPECT_FALSE(platform::CopyToNewFile(u"D:\\open\\a.acf", u"C:\\w\\no.txt"));
+  EXPECT_FALSE(by_path::CopyToNewFile(u"D:\\open\\a.acf", u"C:\\w\\no.txt"));
   platform::CloseFile(OpenForWriting(u"C:\\w\\yes.txt"));
   EXPECT_FALSE(platform::MakeDirectory(u"C:\\m\\refused"));
   EXPECT_TRUE(platform::MakeDirectory(u"C:\\m\\made"));
@@ -152,7 +153,7 @@ TEST_F(FakeMachineTest, LinksOpenedAsTargetsTellTheTarget) {
   fake::LinksOpenAsTargets(true);
   platform::EntryFacts facts;
   platform::File* file =
-      platform::OpenFileForWriting(u"C:\\w\\link.txt", false, &facts);
+      by_path::OpenFileForWriting(u"C:\\w\\link.txt", false, &facts);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(facts.attributes, kAttributeArchive);
   EXPECT_EQ(facts.final_path.view(), u"C:\\t\\target.txt");
@@ -270,7 +271,7 @@ TEST_F(FakeMachineTest, WritesAppendUntilTheFileIsClosed) {
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(fake::AnyFileOpen());
   EXPECT_TRUE(platform::WriteToFile(file, "ab", 2));
-  EXPECT_FALSE(platform::CopyToNewFile(u"C:\\log.txt", u"C:\\copy.txt"));
+  EXPECT_FALSE(by_path::CopyToNewFile(u"C:\\log.txt", u"C:\\copy.txt"));
   EXPECT_TRUE(platform::WriteToFile(file, "cd", 2));
   platform::CloseFile(file);
   EXPECT_FALSE(fake::AnyFileOpen());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -61,7 +62,7 @@ TEST_F(RunLogTest, EveryMessageReadsAsWritten) {
 TEST_F(RunLogTest, LogIsNotSharedWhileOpen) {
   OpenRunLog(&ctx_);
   platform::EntryFacts facts;
-  EXPECT_EQ(platform::OpenFileForWriting(fake::kLogPath, false, &facts),
+  EXPECT_EQ(by_path::OpenFileForWriting(fake::kLogPath, false, &facts),
             nullptr);
   CloseRunLog(&ctx_);
   EXPECT_TRUE(fake::LogIsEmpty());

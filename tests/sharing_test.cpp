@@ -127,12 +127,6 @@ TEST(SharingTest, FolderMovedBetweenAnyTwoOperationsLeadsNowhereOutside) {
   for (bool as_targets : {false, true}) {
     for (const char16_t* moved : kMoved) {
       for (const Move& move : kMoves) {
-        // Links and copies are still made by path in common: one made a
-        // junction where it stands once the reset has emptied it would
-        // take them elsewhere. Deleting goes by the held handles alone.
-        if (move.act == TurnIntoLinkWhereItStands &&
-            std::u16string_view(moved).ends_with(u"\\common"))
-          continue;
         for (uint64_t k = 0; k <= operations; ++k) {
           LayOutCafe();
           fake::LinksOpenAsTargets(as_targets);
@@ -154,6 +148,75 @@ TEST(SharingTest, FolderMovedBetweenAnyTwoOperationsLeadsNowhereOutside) {
         }
       }
     }
+  }
+}
+
+// An operator's link, as the run finds it, where the Steam root or its
+// store folder stands; and a copy of the Steam root's own folders that the
+// link is pointed at during a run: a game folder and files of the names
+// the run deletes and writes, and room for the links and manifests it
+// makes.
+struct OperatorLink {
+  const char* what;
+  const char16_t* link;
+  const char16_t* real;
+  const char16_t* outside;
+  const char16_t* outside_root;
+};
+
+const OperatorLink kOperatorLinks[] = {
+    {"the Steam root", kRoot, u"D:\\store\\Steam平台", u"F:\\other",
+     u"F:\\other"},
+    {"the store folder", u"D:\\mystream", u"D:\\store", u"F:\\otherstore",
+     u"F:\\otherstore\\Steam平台"},
+};
+
+void LayOutLinkedCafe(const OperatorLink& linked) {
+  LayOutCafe();
+  std::u16string_view real(linked.real);
+  std::u16string_view real_parent = real.substr(0, real.rfind(u'\\'));
+  if (real_parent.size() > 2)
+    fake::AddDirectory(real_parent);
+  ASSERT_TRUE(fake::MoveEntry(linked.link, linked.real)) << linked.what;
+  ASSERT_TRUE(fake::AddDirectoryLink(linked.link, linked.real)) << linked.what;
+  std::u16string root(linked.outside_root);
+  for (const char16_t* name :
+       {u"\\steamapps\\common\\Game\\a.txt",
+        u"\\steamapps\\libraryfolders.vdf",
+        u"\\config\\libraryfolders.vdf"})
+    fake::AddFile(root + name, "theirs");
+}
+
+// The operator's link is pointed elsewhere after any operation of a run
+// that holds it: the run goes on in what it found and held, and nothing
+// where the link now leads is deleted, created or changed.
+TEST(SharingTest, OperatorLinkPointedElsewhereLeadsNowhereOutside) {
+  for (const OperatorLink& linked : kOperatorLinks) {
+    uint64_t pointed = 0;
+    LayOutLinkedCafe(linked);
+    RunQuorvel();
+    const uint64_t operations = fake::TotalOperations();
+    for (uint64_t k = 0; k <= operations; ++k) {
+      LayOutLinkedCafe(linked);
+      std::vector<std::string> before = Outside();
+      uint64_t seen = 0;
+      // Until the run holds the folder the link leads to, that folder is
+      // what the run finds; from then on, what it found is what it works
+      // in.
+      fake::SetBetweenOperations([&] {
+        if (seen++ == k && fake::IsHeld(linked.real))
+          pointed += fake::TurnIntoLink(linked.link, linked.outside);
+      });
+      int code = RunQuorvel();
+      fake::SetBetweenOperations(nullptr);
+      std::string where = std::string(linked.what) + " pointed elsewhere "
+                          "after operation " + std::to_string(k);
+      ASSERT_EQ(Outside(), before) << where;
+      ASSERT_TRUE(code == 0 || code == 1) << where;
+      ASSERT_FALSE(fake::AnyEntryHeld()) << where;
+    }
+    // The link was held, and pointed elsewhere, at some point.
+    EXPECT_GT(pointed, 0u) << linked.what;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -24,7 +25,7 @@ void Nothing(const char16_t*) {}
 void WriteSameBytes(const char16_t* path) {
   std::string bytes = fake::ReadFile(path).value_or("");
   platform::EntryFacts facts;
-  platform::File* file = platform::OpenFileForWriting(path, false, &facts);
+  platform::File* file = by_path::OpenFileForWriting(path, false, &facts);
   ASSERT_NE(file, nullptr);
   platform::EmptyFile(file);
   platform::WriteToFile(file, bytes.data(), bytes.size());
@@ -35,7 +36,7 @@ void WriteSameBytes(const char16_t* path) {
 void CopyOver(const char16_t* path) {
   std::string bytes = fake::ReadFile(u"D:\\source.vdf").value_or("");
   platform::EntryFacts facts;
-  platform::File* file = platform::OpenFileForWriting(path, false, &facts);
+  platform::File* file = by_path::OpenFileForWriting(path, false, &facts);
   if (!file)
     return;
   platform::EmptyFile(file);

@@ -7,6 +7,7 @@
 
 #include "platform/held_folder.h"
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/contract/contract_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -92,7 +93,7 @@ bool LayHold(const Line& line, Others* others) {
 // Another writer, kept until the case ends.
 bool LayOpen(const Line& line, Others* others) {
   platform::EntryFacts facts;
-  platform::File* file = platform::OpenFileForWriting(
+  platform::File* file = by_path::OpenFileForWriting(
       PathOf(line.fields[0]).c_str(), false, &facts);
   if (file)
     others->files.push_back(file);
@@ -198,7 +199,7 @@ std::u16string PathOnMachine(const std::string& field) {
 std::string WriteText(const std::u16string& path, bool create_only) {
   platform::EntryFacts facts;
   platform::File* file =
-      platform::OpenFileForWriting(path.c_str(), create_only, &facts);
+      by_path::OpenFileForWriting(path.c_str(), create_only, &facts);
   if (!file)
     return "refused";
   bool written = platform::EmptyFile(file) && platform::WriteToFile(file, "new", 3);
@@ -209,7 +210,7 @@ std::string WriteText(const std::u16string& path, bool create_only) {
 // The facts alone: nothing is written.
 std::string FactsOfOpened(const std::u16string& path) {
   platform::EntryFacts facts;
-  platform::File* file = platform::OpenFileForWriting(path.c_str(), false, &facts);
+  platform::File* file = by_path::OpenFileForWriting(path.c_str(), false, &facts);
   if (!file)
     return "refused";
   platform::CloseFile(file);
@@ -251,7 +252,7 @@ std::string ListHeldText(const std::vector<std::u16string>& a) {
 // turns out not to be its own.
 std::string DiscardText(const std::u16string& path) {
   platform::EntryFacts facts;
-  platform::File* file = platform::OpenFileForWriting(path.c_str(), false,
+  platform::File* file = by_path::OpenFileForWriting(path.c_str(), false,
                                                       &facts);
   if (!file)
     return "refused";
@@ -362,7 +363,7 @@ std::string Perform(const Line& step) {
   if (op == "discard") return DiscardText(arg(0));
   if (op == "remove-child") return RemoveChildText(a);
   if (op == "set-held") return SetHeldText(a, f);
-  if (op == "copy") return OkOr(platform::CopyToNewFile(p(0), p(1)));
+  if (op == "copy") return OkOr(by_path::CopyToNewFile(p(0), p(1)));
   if (op == "set-attributes" && f.size() == 2)
     return OkOr(platform::SetAttributes(
         p(0), NumberOf(f[1], 16)));

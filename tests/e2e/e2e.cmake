@@ -21,7 +21,8 @@ set_target_properties(fake_reg PROPERTIES
 
 # Wine's CreateSymbolicLinkW makes nothing: with_links.exe runs a program
 # with link_stand_in.dll in place of that call, which makes real Unix
-# symlinks; make_link.exe makes one link as a run does, and
+# symlinks; make_link.exe makes one link as a run does (by path, or set
+# on a folder made through its held folder), and
 # folder_swapper.exe swaps a folder for a link while a run goes on.
 set(QUORVEL_LINK_TOOLS_DIR ${CMAKE_BINARY_DIR}/link_tools)
 add_library(link_stand_in SHARED ${QUORVEL_E2E_DIR}/link_stand_in.cpp)
@@ -29,6 +30,10 @@ set_target_properties(link_stand_in PROPERTIES PREFIX "")
 foreach(tool with_links make_link folder_swapper)
   add_executable(${tool} ${QUORVEL_E2E_DIR}/${tool}.cpp)
 endforeach()
+target_sources(make_link PRIVATE ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
+target_include_directories(make_link PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(make_link PRIVATE shell32 advapi32)
 foreach(tool link_stand_in with_links make_link folder_swapper)
   target_compile_definitions(${tool} PRIVATE
     _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
@@ -40,6 +45,7 @@ endforeach()
 
 # The Win32 layer on its own, checked from inside under Wine.
 add_executable(quorvel_win32_test ${QUORVEL_E2E_DIR}/win32_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
   ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
 target_include_directories(quorvel_win32_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(quorvel_win32_test PRIVATE
@@ -53,6 +59,7 @@ add_executable(quorvel_contract ${CMAKE_SOURCE_DIR}/tests/contract/wine_main.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_win32.cpp
   ${CMAKE_SOURCE_DIR}/tests/fake/test_text.cpp
+  ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
   ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
 target_include_directories(quorvel_contract PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(quorvel_contract PRIVATE

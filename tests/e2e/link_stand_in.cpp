@@ -1,6 +1,8 @@
 // Loaded into a program by with_links.exe: takes the place of kernel32's
-// CreateSymbolicLinkW in the main module's imports, so that the links a
-// run makes under Wine are real Unix symlinks, made on Windows' terms.
+// CreateSymbolicLinkW, and of DeviceIoControl for FSCTL_SET_REPARSE_POINT
+// with a symbolic link's data, in the main module's imports, so that the
+// links a run makes under Wine (whose own calls make none) are real Unix
+// symlinks, made on Windows' terms.
 #include <windows.h>
 
 #include <cstring>
@@ -84,17 +86,119 @@ BOOLEAN WINAPI CreateSymbolicLinkStandIn(const wchar_t* link,
   return TRUE;
 }
 
-// The main module's import slot for kernel32's CreateSymbolicLinkW, once
-// the loader has filled it; null otherwise.
-void** FindImportSlot() {
+constexpr int kRemoveDirectoryCall = 40;
+constexpr int kMakeDirectoryCall = 39;
+constexpr int kNotEmpty = 39;  // ENOTEMPTY
+
+using DeviceIoControlFunction = BOOL(WINAPI*)(HANDLE, DWORD, void*, DWORD,
+                                              void*, DWORD, DWORD*,
+                                              OVERLAPPED*);
+DeviceIoControlFunction g_device_io_control = nullptr;
+
+// The part of REPARSE_DATA_BUFFER a symbolic link fills.
+struct SymlinkData {
+  ULONG tag;
+  USHORT data_length;
+  USHORT reserved;
+  USHORT substitute_offset;
+  USHORT substitute_length;
+  USHORT print_offset;
+  USHORT print_length;
+  ULONG flags;
+  wchar_t names[1];
+};
+constexpr DWORD kSymlinkDataStart = 20;  // up to the names
+
+// The drive path a symbolic link's data leads to ("\??\" and a drive
+// path, absolute); empty when the data is anything else.
+std::wstring LinkTargetOf(const void* in, DWORD size) {
+  if (in == nullptr || size < kSymlinkDataStart) return std::wstring();
+  const auto* data = static_cast<const SymlinkData*>(in);
+  if (data->tag != IO_REPARSE_TAG_SYMLINK || data->flags != 0 ||
+      size != 8u + data->data_length ||
+      kSymlinkDataStart + data->substitute_offset + data->substitute_length >
+          size)
+    return std::wstring();
+  std::wstring name(
+      data->names + data->substitute_offset / sizeof(wchar_t),
+      data->substitute_length / sizeof(wchar_t));
+  if (name.compare(0, 4, L"\\??\\") != 0) return std::wstring();
+  name.erase(0, 4);
+  return IsDrivePath(name.c_str()) ? name : std::wstring();
+}
+
+// The reparse point Windows sets on an empty folder the handle names: the
+// folder gives way to a Unix symlink of the same name.
+BOOL SetSymlinkOn(HANDLE handle, const std::wstring& target) {
+  // Set on a file it would be a file link, which cannot be entered as a
+  // folder: the run must only ever make directory links.
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard,
+                                    sizeof(standard)) ||
+      !standard.Directory) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  wchar_t path[MAX_PATH + 8];
+  DWORD length = GetFinalPathNameByHandleW(handle, path, MAX_PATH + 8,
+                                           VOLUME_NAME_DOS);
+  std::string target_path;
+  if (length == 0 || length >= MAX_PATH + 8 ||
+      !TargetUnixPath(target.c_str(), &target_path)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  unix_link::UnixName folder(path);
+  if (folder.get() == nullptr) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  int removed =
+      unix_link::SystemCall(kRemoveDirectoryCall, folder.get(), nullptr);
+  if (removed != 0) {
+    SetLastError(-removed == kNotEmpty ? ERROR_DIR_NOT_EMPTY
+                                       : ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  int result = unix_link::MakeSymlink(target_path.c_str(), folder.get());
+  if (result != 0) {
+    // The folder is put back, for its handle to take it away; the mode
+    // goes in the second argument's register.
+    unix_link::SystemCall(kMakeDirectoryCall, folder.get(),
+                          reinterpret_cast<const char*>(0755));
+    SetLastError(ErrorOfSymlink(result));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeviceIoControlStandIn(HANDLE handle, DWORD code, void* in,
+                                   DWORD in_size, void* out, DWORD out_size,
+                                   DWORD* returned, OVERLAPPED* overlapped) {
+  if (code != FSCTL_SET_REPARSE_POINT)
+    return g_device_io_control(handle, code, in, in_size, out, out_size,
+                               returned, overlapped);
+  // Harsher than Windows, which also takes relative targets and other
+  // kinds of reparse data: the run sets only absolute symbolic links.
+  std::wstring target = LinkTargetOf(in, in_size);
+  if (target.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (returned != nullptr) *returned = 0;
+  return SetSymlinkOn(handle, target);
+}
+
+// The main module's import slot for kernel32's `function`, once the
+// loader has filled it; null otherwise.
+void** FindImportSlot(const char* function) {
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& imports =
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (imports.VirtualAddress == 0) return nullptr;
-  FARPROC real = GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
-                                "CreateSymbolicLinkW");
+  FARPROC real = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), function);
   auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(
       base + imports.VirtualAddress);
   for (; module->Name != 0; ++module) {
@@ -110,8 +214,7 @@ void** FindImportSlot() {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       auto* by_name = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(
           base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<char*>(by_name->Name),
-                      "CreateSymbolicLinkW") != 0)
+      if (std::strcmp(reinterpret_cast<char*>(by_name->Name), function) != 0)
         continue;
       auto* slot = reinterpret_cast<void**>(&slots->u1.Function);
       // A slot not yet filled would be overwritten by the loader later.
@@ -121,16 +224,31 @@ void** FindImportSlot() {
   return nullptr;
 }
 
-bool ReplaceImport() {
-  void** slot = FindImportSlot();
+// A program that does not import `function` keeps nothing to replace.
+bool ReplaceImport(const char* function, void* stand_in, void** real) {
+  void** slot = FindImportSlot(function);
   if (slot == nullptr) return false;
   DWORD old_protection = 0;
   if (!VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old_protection))
     return false;
-  *slot = reinterpret_cast<void*>(&CreateSymbolicLinkStandIn);
+  if (real != nullptr) *real = *slot;
+  *slot = stand_in;
   DWORD unused = 0;
   VirtualProtect(slot, sizeof(*slot), old_protection, &unused);
   return true;
+}
+
+bool ReplaceImports() {
+  bool links = ReplaceImport(
+      "CreateSymbolicLinkW",
+      reinterpret_cast<void*>(&CreateSymbolicLinkStandIn), nullptr);
+  void* real = nullptr;
+  bool reparse = ReplaceImport(
+      "DeviceIoControl", reinterpret_cast<void*>(&DeviceIoControlStandIn),
+      &real);
+  if (reparse)
+    g_device_io_control = reinterpret_cast<DeviceIoControlFunction>(real);
+  return links || reparse;
 }
 
 }  // namespace
@@ -141,5 +259,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(instance);
   unix_link::UnixName probe(L"C:\\");
-  return probe.get() != nullptr && ReplaceImport();
+  return probe.get() != nullptr && ReplaceImports();
 }

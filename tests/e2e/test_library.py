@@ -182,9 +182,11 @@ def wine_debug_text(text):
 
 class DirectoryLinkTest(unittest.TestCase):
 
-    def test_every_link_is_asked_for_as_a_directory_link(self):
+    def test_the_fixed_path_is_asked_for_as_a_directory_link(self):
         # Wine makes no link, but its note on the stub names the arguments;
-        # on Windows a link made without the directory flag cannot be entered.
+        # on Windows a link made without the directory flag cannot be
+        # entered. The mapping's links are set on folders made for them,
+        # which Wine refuses and the link stand-in requires.
         cafe = Cafe(self.id(), merge(
             steam_root('D'), game('E', 'GameB', game_dir='Foo')))
         self.assertEqual(cafe.run('go', environment={
@@ -192,13 +194,9 @@ class DirectoryLinkTest(unittest.TestCase):
         calls = re.findall(
             r'fixme:file:CreateSymbolicLinkW \(L"(.*?)" L"(.*?)" (\w+)\): stub',
             cafe.last[2].decode('utf-8', 'replace'))
-        links = [(ROOT_D + r'\steamapps\common\Foo',
-                  r'E:\mystream\GameB\steamapps\common\Foo'),
-                 (FIXED_STEAM_PATH.replace('/', '\\'), ROOT_D)]
         self.assertEqual(calls, [
-            (wine_debug_text(link), wine_debug_text(target), '1')
-            for link, target in links])
-
+            (wine_debug_text(FIXED_STEAM_PATH.replace('/', '\\')),
+             wine_debug_text(ROOT_D), '1')])
 
 if __name__ == '__main__':
     main()

@@ -1,8 +1,11 @@
 """The link stand-in that with_links.exe puts in a program's place of
-CreateSymbolicLinkW: it must make a real link where Windows would and
-refuse where Windows refuses, or the suites that rely on it prove
-nothing."""
+CreateSymbolicLinkW and of FSCTL_SET_REPARSE_POINT: it must make a real
+link where Windows would and refuse where Windows refuses, or the suites
+that rely on it prove nothing. Each case is tried both ways the run makes
+a link: by path (the fixed path) and set on a folder made through its
+held folder (the mapping)."""
 
+import itertools
 import os
 import shutil
 import unittest
@@ -34,8 +37,13 @@ def setUpModule():
 tearDownModule = stop_wine
 
 
-def make_link(cafe, link, target, command=with_links):
-    cafe.last = run_wine(command(MAKE_LINK, link, target), cafe.unix('C:/'))
+# How the link is made, and the exit code each gives for a refusal.
+WAYS = [('by path', [], None), ('in a held folder', ['--in-folder'], 1)]
+
+
+def make_link(cafe, link, target, command=with_links, way=()):
+    cafe.last = run_wine(command(MAKE_LINK, *way, link, target),
+                         cafe.unix('C:/'))
     return cafe.last[0]
 
 
@@ -47,11 +55,12 @@ class StandInTest(unittest.TestCase):
             ('to a path that does not exist yet', 'E:\\games\\New\\Game',
              'E:/games/New/Game'),
         ]
-        for name, target, target_path in cases:
-            with self.subTest(name):
-                cafe = Cafe(self.id() + name, LAYOUT)
-                self.assertEqual(make_link(cafe, r'D:\common\Dota 2', target),
-                                 0, cafe.last)
+        for (name, target, target_path), (way, flags, _) in (
+                itertools.product(cases, WAYS)):
+            with self.subTest(name, way=way):
+                cafe = Cafe(self.id() + name + way, LAYOUT)
+                self.assertEqual(make_link(cafe, r'D:\common\Dota 2', target,
+                                           way=flags), 0, cafe.last)
                 link = cafe.unix('D:/common/Dota 2')
                 self.assertTrue(os.path.islink(link))
                 self.assertTrue(os.path.isabs(os.readlink(link)))
@@ -79,13 +88,15 @@ class StandInTest(unittest.TestCase):
             ('a target relative to a drive', r'D:\common\l', 'E:games',
              ERROR_INVALID_PARAMETER),
         ]
-        for name, link, target, error in cases:
-            with self.subTest(name):
-                cafe = Cafe(self.id() + name, LAYOUT)
+        for (name, link, target, error), (way, flags, refusal) in (
+                itertools.product(cases, WAYS)):
+            with self.subTest(name, way=way):
+                cafe = Cafe(self.id() + name + way, LAYOUT)
                 before = cafe.fixtures()
-                self.assertEqual(make_link(cafe, link, target), error,
-                                 cafe.last)
+                self.assertEqual(make_link(cafe, link, target, way=flags),
+                                 refusal or error, cafe.last)
                 self.assertEqual(cafe.fixtures(), before)
+
 
     def test_program_is_not_run_without_the_stand_in(self):
         # Run as is, the program would call Wine's CreateSymbolicLinkW,

@@ -10,6 +10,7 @@
 #include "platform/held_folder.h"
 #include "platform/own_file.h"
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/e2e/unix_link.h"
 
 namespace {
@@ -43,7 +44,7 @@ void OpenFileIsNotShared() {
   const char16_t kPath[] = u"open_for_writing.txt";
   const wchar_t* path = reinterpret_cast<const wchar_t*>(kPath);
   platform::EntryFacts facts;
-  platform::File* file = platform::OpenFileForWriting(kPath, false, &facts);
+  platform::File* file = by_path::OpenFileForWriting(kPath, false, &facts);
   if (file == nullptr) {
     Fail("OpenFileForWriting", GetLastError());
     return;
@@ -126,7 +127,7 @@ void FileWithAnotherNameIsNotRewritten() {
     Fail("CreateHardLinkW", GetLastError());
   } else {
     platform::EntryFacts facts;
-    platform::File* opened = platform::OpenFileForWriting(kOurs, false, &facts);
+    platform::File* opened = by_path::OpenFileForWriting(kOurs, false, &facts);
     if (opened == nullptr || facts.names != 2)
       Fail("the handle does not tell the second name", GetLastError());
     platform::CloseFile(opened);
@@ -138,7 +139,7 @@ void FileWithAnotherNameIsNotRewritten() {
       platform::CloseFile(file);
       Fail("a file with another name was opened for writing", 0);
     }
-    if (platform::CopyToNewFile(kSource, kOurs))
+    if (by_path::CopyToNewFile(kSource, kOurs))
       Fail("a copy replaced a file with another name", 0);
     char bytes[16] = {};
     if (ReadBytes(theirs, bytes, sizeof(bytes)) != 6 ||
@@ -291,7 +292,7 @@ void FileSymlinkIsRefusedOnItsHandle() {
     return;
   }
   platform::EntryFacts facts;
-  platform::File* opened = platform::OpenFileForWriting(kLink, false, &facts);
+  platform::File* opened = by_path::OpenFileForWriting(kLink, false, &facts);
   if (opened != nullptr) {
     std::printf("a file symlink opened as itself shows attributes 0x%lx, "
                 "%lu name(s), final path ",
@@ -321,7 +322,20 @@ void FileSymlinkIsRefusedOnItsHandle() {
 
 }  // namespace
 
+// A folder made for a link that could not be set is not left in the
+// link's place: Wine 8 refuses FSCTL_SET_REPARSE_POINT (ERROR_NOT_SUPPORTED),
+// as Windows does without the right to create symbolic links.
+void LinkNotSetLeavesNoFolder() {
+  const char16_t kLink[] = u"link_not_set";
+  if (by_path::MakeLinkIn(kLink, u"C:\\windows"))
+    Fail("Wine set a reparse point", 0);
+  if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(kLink)) !=
+      INVALID_FILE_ATTRIBUTES)
+    Fail("the folder made for the link was left", 0);
+}
+
 int main() {
+  LinkNotSetLeavesNoFolder();
   FileSymlinkIsRefusedOnItsHandle();
   HeldFolderStaysWhereItIs();
   RunLockIsOneAtATime();

@@ -67,17 +67,14 @@ bool GetAttributes(const char16_t* path, uint32_t* attributes) {
   return true;
 }
 
-File* OpenFileForWriting(const char16_t* path, bool create_only,
+File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
                          EntryFacts* facts) {
   fake::Count("OpenFileForWriting");
-  ParsedPath parsed;
-  Location where;
   fake::Machine& machine = fake::TheMachine();
-  if (!fake::ParsePath(fake::TextOf(path), &parsed) ||
-      fake::IsUncreatable(machine.uncreatable_files, parsed) ||
-      parsed.parts.empty() || parsed.trailing_separator ||
-      !fake::Locate(parsed, machine.links_open_as_targets, &where) ||
-      !where.parent)
+  Location where;
+  if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
+                         machine.links_open_as_targets, &where) ||
+      machine.uncreatable_files.count(fake::PathKeyOf(where)) > 0)
     return nullptr;
   Node* node = where.node;
   if (node) {
@@ -99,7 +96,7 @@ File* OpenFileForWriting(const char16_t* path, bool create_only,
   file->created = !where.node;
   file->node = node;
   file->node->open = true;
-  file->drive = parsed.drive;
+  file->drive = fake::FinalPathOf(*node)[0];
   machine.files.push_back(std::move(file));
   return machine.files.back().get();
 }
@@ -146,20 +143,18 @@ void DiscardFile(File* file) {
     node->parent->Drop(node);
 }
 
-bool CopyToNewFile(const char16_t* from, const char16_t* to) {
+bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
   fake::Count("CopyToNewFile");
   Location source;
   if (!fake::LocateText(fake::TextOf(from), true, &source) || !source.node ||
       source.node->kind != NodeKind::kFile || source.node->open)
     return false;
-  ParsedPath parsed;
-  Location where;
   // Whatever stands at the destination, a dangling link too, is there.
-  if (!fake::ParsePath(fake::TextOf(to), &parsed) ||
-      fake::IsUncreatable(fake::TheMachine().uncreatable_files, parsed) ||
-      parsed.parts.empty() || parsed.trailing_separator ||
-      !fake::Locate(parsed, false, &where) || where.node || !where.parent ||
-      where.parent->delete_pending)
+  Location where;
+  if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
+                         false, &where) ||
+      fake::TheMachine().uncreatable_files.count(fake::PathKeyOf(where)) ||
+      where.node || where.parent->delete_pending)
     return false;
   uint32_t attributes = source.node->attributes | kAttributeArchive;
   std::string bytes = source.node->bytes;
@@ -189,6 +184,29 @@ bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
   ParsedPath target_path;
   Location where;
   if (!fake::LocateNew(link, &parsed, &where) ||
+      !fake::ResolveTarget(fake::TextOf(target), &target_path))
+    return false;
+  Node* node =
+      fake::CreateNode(where.parent, where.name, NodeKind::kDirectoryLink);
+  node->target = std::u16string(fake::TextOf(target));
+  return true;
+}
+
+bool MakeLinkIn(Held* folder, const char16_t* name, const char16_t* target) {
+  fake::Count("MakeLinkIn");
+  fake::Machine& machine = fake::TheMachine();
+  // A system whose link call makes nothing sets no reparse point either
+  // (Wine 8 refuses it); the folder made for it goes again. The reparse
+  // data holds a drive path only.
+  if (machine.deny_links || machine.links_create_nothing)
+    return false;
+  ParsedPath target_path;
+  Location where;
+  if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
+                         false, &where) ||
+      where.node || where.parent->delete_pending ||
+      machine.uncreatable_directories.count(fake::PathKeyOf(where)) ||
+      fake::IsLiteralPath(fake::TextOf(target)) ||
       !fake::ResolveTarget(fake::TextOf(target), &target_path))
     return false;
   Node* node =

@@ -17,6 +17,37 @@ void ReadFacts(const Node& node, platform::EntryFacts* facts) {
     facts->final_path.Assign(FinalPathOf(node));
 }
 
+Node* HeldFolderNode(const platform::Held* folder) {
+  if (!Owns(TheMachine().helds, folder))
+    return nullptr;
+  Node* node = folder->node;
+  return node->kind == NodeKind::kDirectory ? node : nullptr;
+}
+
+namespace {
+
+// A holder shares reading and writing: a writer shares nothing; a holder
+// that may delete is not shared with by one that does not share
+// deletion, and the other way round.
+platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
+                         platform::EntryFacts* facts) {
+  bool removing = purpose == platform::HoldFor::kRemoving;
+  if (node->open || node->delete_pending || node->removing_holds > 0 ||
+      (removing && node->holds > 0))
+    return nullptr;
+  ReadFacts(*node, facts);
+  auto held = std::make_unique<platform::Held>();
+  held->node = node;
+  held->removing = removing;
+  ++node->holds;
+  if (removing)
+    ++node->removing_holds;
+  Machine& machine = TheMachine();
+  machine.helds.push_back(std::move(held));
+  return machine.helds.back().get();
+}
+
+}  // namespace
 }  // namespace fake
 
 namespace platform {
@@ -27,27 +58,23 @@ using fake::Node;
 Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
                 EntryFacts* facts) {
   fake::Count("HoldEntry");
-  fake::Machine& machine = fake::TheMachine();
   Location where;
-  bool follow = !as_itself || machine.links_open_as_targets;
+  bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
   if (!fake::LocateText(fake::TextOf(path), follow, &where) || !where.node)
     return nullptr;
-  Node* node = where.node;
-  // A writer shares nothing; a holder that may delete is not shared with
-  // by one that does not share deletion, and the other way round.
-  bool removing = purpose == HoldFor::kRemoving;
-  if (node->open || node->delete_pending || node->removing_holds > 0 ||
-      (removing && node->holds > 0))
+  return fake::HoldNode(where.node, purpose, facts);
+}
+
+Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
+                HoldFor purpose, EntryFacts* facts) {
+  fake::Count("HoldChild");
+  Location where;
+  bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
+  if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
+                         follow, &where) ||
+      !where.node)
     return nullptr;
-  fake::ReadFacts(*node, facts);
-  auto held = std::make_unique<Held>();
-  held->node = node;
-  held->removing = removing;
-  ++node->holds;
-  if (removing)
-    ++node->removing_holds;
-  machine.helds.push_back(std::move(held));
-  return machine.helds.back().get();
+  return fake::HoldNode(where.node, purpose, facts);
 }
 
 bool SetHeldAttributes(Held* held, uint32_t attributes) {
@@ -85,18 +112,16 @@ void ReleaseHeld(Held* held) {
 
 bool RemoveChild(Held* folder, const char16_t* name) {
   fake::Count("RemoveChild");
-  if (!fake::Owns(fake::TheMachine().helds, folder))
+  // Looked up in the held folder itself, never through a path.
+  Location where;
+  if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
+                         false, &where) ||
+      !where.node)
     return false;
-  // Looked up in the held folder itself, never through a path; a folder
-  // turned into a link where it stands holds no entries of its own.
-  Node* parent = folder->node;
-  if (parent->kind != fake::NodeKind::kDirectory)
+  Node* child = where.node;
+  if (fake::RefusesDeleteAccess(*child) || fake::RefusesRemoval(*child))
     return false;
-  Node* child = parent->Find(fake::TextOf(name));
-  if (!child || fake::RefusesDeleteAccess(*child) ||
-      fake::RefusesRemoval(*child))
-    return false;
-  parent->Drop(child);
+  where.parent->Drop(child);
   return true;
 }
 

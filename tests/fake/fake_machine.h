@@ -121,7 +121,8 @@ void SetMediaPresent(char16_t letter, bool present);
 // Link creation fails as without the right to create symbolic links.
 void DenyLinkCreation(bool deny);
 
-// Link creation reports success and creates nothing.
+// Link creation by path reports success and creates nothing, and a
+// reparse point cannot be set at all: Wine 8 does both.
 void LinksCreateNothing(bool create_nothing);
 
 // Removing a directory or file link fails and leaves it in place, as

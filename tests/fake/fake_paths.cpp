@@ -22,18 +22,6 @@ constexpr size_t kMaxNameLength = 255;
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
-// Characters NTFS refuses in a name (the wildcards among them).
-bool IsValidName(std::u16string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength)
-    return false;
-  for (char16_t c : name) {
-    if (c < 0x20 || std::u16string_view(u"<>:\"/\\|?*").find(c) !=
-                        std::u16string_view::npos)
-      return false;
-  }
-  return true;
-}
-
 // "X:" and a separator (only a backslash in a literal path).
 bool ParseDrive(std::u16string_view text, bool literal, char16_t* drive) {
   if (text.size() < 3 || text[1] != u':' ||
@@ -176,6 +164,17 @@ std::u16string PathKey(const ParsedPath& path) {
     key += Fold(path.parts[i]);
   }
   return key;
+}
+
+bool IsValidName(std::u16string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength)
+    return false;
+  for (char16_t c : name) {
+    if (c < 0x20 || std::u16string_view(u"<>:\"/\\|?*").find(c) !=
+                        std::u16string_view::npos)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace fake

@@ -245,6 +245,10 @@ std::u16string_view TrimLastComponent(std::u16string_view name);
 
 bool IsLiteralPath(std::u16string_view text);
 
+// A name NTFS stores: 1 to 255 units, none of them a control character,
+// a wildcard or one of <>:"/\|.
+bool IsValidName(std::u16string_view name);
+
 // The text of a C string, empty for nullptr.
 std::u16string_view TextOf(const char16_t* text);
 
@@ -289,6 +293,21 @@ uint32_t ReportedAttributes(const Node& node);
 // A new node of `kind` named `name` in `folder`, with a short name where
 // its drive makes them.
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind);
+
+// The folder a held handle opens and creates in: only a real folder
+// holds entries of its own, one turned into a link where it stands none.
+// Null for a handle the machine did not give.
+Node* HeldFolderNode(const platform::Held* folder);
+
+// Where the entry `name` of `folder` is, opened through the folder's
+// handle: no path is walked, the name is taken as stored, and a link in
+// it is followed only when `follow`. False for a name NTFS refuses, or a
+// link that leads nowhere.
+bool LocateChild(Node* folder, std::u16string_view name, bool follow,
+                 Location* out);
+
+// The path of `where` for the machine's fault lists.
+std::u16string PathKeyOf(const Location& where);
 
 // The 8.3 alias Windows would give `name` in `folder`: empty when the name
 // is a valid 8.3 name itself, else unique in the folder.

@@ -160,6 +160,25 @@ bool Locate(const ParsedPath& path, bool follow_last, Location* out,
   return !(path.trailing_separator && out->node && IsFileLike(*out->node));
 }
 
+bool LocateChild(Node* folder, std::u16string_view name, bool follow,
+                 Location* out) {
+  *out = Location();
+  if (!folder || !IsValidName(name))
+    return false;
+  out->parent = folder;
+  out->name = std::u16string(name);
+  out->node = folder->Find(name);
+  if (follow && out->node && IsLink(*out->node))
+    return LocateTarget(*out->node, out, 0);
+  return true;
+}
+
+std::u16string PathKeyOf(const Location& where) {
+  ParsedPath path = PathOf(*where.parent);
+  path.parts.push_back(where.name);
+  return PathKey(path);
+}
+
 bool LocateText(std::u16string_view text, bool follow_last, Location* out) {
   ParsedPath path;
   return ParsePath(text, &path) && Locate(path, follow_last, out);

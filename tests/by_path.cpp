@@ -1,0 +1,67 @@
+#include "tests/by_path.h"
+
+#include <string>
+#include <string_view>
+
+#include "base/path_buffer.h"
+
+namespace by_path {
+namespace {
+
+// The folder part of `path` held, and its last name; nothing held when
+// the path ends in a separator or the folder cannot be held.
+class HeldParent {
+ public:
+  explicit HeldParent(const char16_t* path) {
+    std::u16string_view text(path);
+    size_t slash = text.rfind(u'\\');
+    // A name alone is in the current folder; a drive root keeps its
+    // backslash; a literal folder path may pass a path buffer's length.
+    std::u16string folder = u".";
+    if (slash != std::u16string_view::npos)
+      folder = text.substr(0, slash == 2 ? 3 : slash);
+    size_t name_start = slash == std::u16string_view::npos ? 0 : slash + 1;
+    if (name_start == text.size() || !name_.Assign(text.substr(name_start)))
+      return;
+    platform::EntryFacts facts;
+    held_ = platform::HoldEntry(folder.c_str(), false,
+                                platform::HoldFor::kKeeping, &facts);
+  }
+  ~HeldParent() {
+    if (held_)
+      platform::ReleaseHeld(held_);
+  }
+  HeldParent(const HeldParent&) = delete;
+  HeldParent& operator=(const HeldParent&) = delete;
+
+  platform::Held* get() const { return held_; }
+  const char16_t* name() const { return name_.c_str(); }
+
+ private:
+  platform::Held* held_ = nullptr;
+  PathBuffer name_;
+};
+
+}  // namespace
+
+platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
+                                   platform::EntryFacts* facts) {
+  HeldParent parent(path);
+  return parent.get() ? platform::OpenFileForWriting(
+                            parent.get(), parent.name(), create_only, facts)
+                      : nullptr;
+}
+
+bool CopyToNewFile(const char16_t* from, const char16_t* to) {
+  HeldParent parent(to);
+  return parent.get() &&
+         platform::CopyToNewFile(from, parent.get(), parent.name());
+}
+
+bool MakeLinkIn(const char16_t* link, const char16_t* target) {
+  HeldParent parent(link);
+  return parent.get() &&
+         platform::MakeLinkIn(parent.get(), parent.name(), target);
+}
+
+}  // namespace by_path

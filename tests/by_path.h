@@ -1,0 +1,18 @@
+// The platform's operations inside a held folder, reached by a path as a
+// test names the entry: the folder the path ends in is held as found,
+// links followed, for the one call. The run itself never works so: it
+// opens its entries through the folders it holds for the whole run.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace by_path {
+
+platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
+                                   platform::EntryFacts* facts);
+
+bool CopyToNewFile(const char16_t* from, const char16_t* to);
+
+bool MakeLinkIn(const char16_t* link, const char16_t* target);
+
+}  // namespace by_path
