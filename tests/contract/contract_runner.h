@@ -15,7 +15,10 @@
 //                                                   once the listing is open
 //   mkdir P                ok | refused             MakeDirectory
 //   mklink P TARGET        ok | refused             MakeDirectoryLink
-//   write P                ok | refused             OpenFileForWriting,
+//   link-in P TARGET       ok | refused             MakeLinkIn in a hold of
+//                                                   P's folder
+//   write P                ok | refused             OpenFileForWriting in a
+//                                                   hold of P's folder,
 //                                                   EmptyFile, "new" written
 //   create P               ok | refused             the same, create_only
 //   discard P              ok | refused             OpenFileForWriting, then
@@ -30,7 +33,8 @@
 //                                                   hold of the folder P
 //   set-held P keeping|removing HEX  ok | refused   SetHeldAttributes on a
 //                                                   hold of P itself
-//   copy FROM TO           ok | refused             CopyToNewFile
+//   copy FROM TO           ok | refused             CopyToNewFile into a
+//                                                   hold of TO's folder
 //   set-attributes P HEX   ok | refused             SetAttributes
 //   rmdir P                ok | refused             RemoveEmptyDirectory
 //   rm P                   ok | refused             RemoveFile

@@ -86,10 +86,6 @@ BOOLEAN WINAPI CreateSymbolicLinkStandIn(const wchar_t* link,
   return TRUE;
 }
 
-constexpr int kRemoveDirectoryCall = 40;
-constexpr int kMakeDirectoryCall = 39;
-constexpr int kNotEmpty = 39;  // ENOTEMPTY
-
 using DeviceIoControlFunction = BOOL(WINAPI*)(HANDLE, DWORD, void*, DWORD,
                                               void*, DWORD, DWORD*,
                                               OVERLAPPED*);
@@ -127,6 +123,28 @@ std::wstring LinkTargetOf(const void* in, DWORD size) {
   return IsDrivePath(name.c_str()) ? name : std::wstring();
 }
 
+// The Unix path of what `handle` has open, as the kernel names it. Wine's
+// own names for a handle drop a trailing dot, so the folder is found
+// through its file descriptor instead.
+bool UnixPathOfHandle(HANDLE handle, std::string* out) {
+  using HandleToFd = LONG(__cdecl*)(HANDLE, unsigned int, int*, unsigned int*);
+  auto to_fd = reinterpret_cast<HandleToFd>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
+                     "wine_server_handle_to_fd")));
+  int fd = -1;
+  if (to_fd == nullptr || to_fd(handle, 0, &fd, nullptr) != 0) return false;
+  char link[32];
+  wsprintfA(link, "/proc/self/fd/%d", fd);
+  char path[4096];
+  int length = unix_link::SystemCall(unix_link::kReadlinkCall, link, path,
+                                     reinterpret_cast<void*>(sizeof(path)));
+  unix_link::SystemCall(unix_link::kCloseCall, reinterpret_cast<void*>(fd),
+                        nullptr);
+  if (length <= 0 || length >= static_cast<int>(sizeof(path))) return false;
+  out->assign(path, length);
+  return true;
+}
+
 // The reparse point Windows sets on an empty folder the handle names: the
 // folder gives way to a Unix symlink of the same name.
 BOOL SetSymlinkOn(HANDLE handle, const std::wstring& target) {
@@ -139,33 +157,25 @@ BOOL SetSymlinkOn(HANDLE handle, const std::wstring& target) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  wchar_t path[MAX_PATH + 8];
-  DWORD length = GetFinalPathNameByHandleW(handle, path, MAX_PATH + 8,
-                                           VOLUME_NAME_DOS);
+  std::string folder;
   std::string target_path;
-  if (length == 0 || length >= MAX_PATH + 8 ||
+  if (!UnixPathOfHandle(handle, &folder) ||
       !TargetUnixPath(target.c_str(), &target_path)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  unix_link::UnixName folder(path);
-  if (folder.get() == nullptr) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  int removed =
-      unix_link::SystemCall(kRemoveDirectoryCall, folder.get(), nullptr);
+  int removed = unix_link::SystemCall(unix_link::kRemoveDirectoryCall,
+                                      folder.c_str(), nullptr);
   if (removed != 0) {
-    SetLastError(-removed == kNotEmpty ? ERROR_DIR_NOT_EMPTY
-                                       : ERROR_ACCESS_DENIED);
+    SetLastError(-removed == unix_link::kNotEmpty ? ERROR_DIR_NOT_EMPTY
+                                                  : ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  int result = unix_link::MakeSymlink(target_path.c_str(), folder.get());
+  int result = unix_link::MakeSymlink(target_path.c_str(), folder.c_str());
   if (result != 0) {
-    // The folder is put back, for its handle to take it away; the mode
-    // goes in the second argument's register.
-    unix_link::SystemCall(kMakeDirectoryCall, folder.get(),
-                          reinterpret_cast<const char*>(0755));
+    // The folder is put back, for its handle to take it away.
+    unix_link::SystemCall(unix_link::kMakeDirectoryCall, folder.c_str(),
+                          reinterpret_cast<void*>(0755));
     SetLastError(ErrorOfSymlink(result));
     return FALSE;
   }

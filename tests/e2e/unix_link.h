@@ -8,19 +8,26 @@
 namespace unix_link {
 
 // Linux i386 system call numbers and the errno values looked at.
+constexpr int kCloseCall = 6;
 constexpr int kUnlinkCall = 10;
+constexpr int kMakeDirectoryCall = 39;
+constexpr int kRemoveDirectoryCall = 40;
 constexpr int kSymlinkCall = 83;
+constexpr int kReadlinkCall = 85;
 constexpr int kNoEntry = 2;
 constexpr int kExists = 17;
 constexpr int kNotDirectory = 20;
+constexpr int kNotEmpty = 39;
 
 // Wine runs Windows code in a Linux process, so the kernel is reachable
-// straight through int 0x80; the result is 0 or a negative errno.
-inline int SystemCall(int number, const char* first, const char* second) {
+// straight through int 0x80; the result is 0 (or a count) or a negative
+// errno.
+inline int SystemCall(int number, const void* first, const void* second,
+                      const void* third = nullptr) {
   int result;
   asm volatile("int $0x80"
                : "=a"(result)
-               : "0"(number), "b"(first), "c"(second)
+               : "0"(number), "b"(first), "c"(second), "d"(third)
                : "memory");
   return result;
 }
