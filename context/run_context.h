@@ -38,6 +38,8 @@ struct RunContext {
   platform::HeldFolder steamapps;
   platform::HeldFolder common;
   platform::HeldFolder config;
+  // The system made no link in common: none is tried again this run.
+  bool links_unsupported = false;
 
   TextFile library_file;
   PathBuffer library_file_path;

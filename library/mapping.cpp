@@ -68,10 +68,16 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
   if (ctx->steamapps.own())
     platform::CopyToNewFile(paths.source_manifest.c_str(),
                             ctx->steamapps.handle(), manifest.c_str());
-  bool linked =
-      ctx->common.own() &&
-      platform::MakeLinkIn(ctx->common.handle(), game_directory.c_str(),
-                           paths.link_target.c_str());
+  bool linked = false;
+  if (ctx->common.own() && !ctx->links_unsupported) {
+    platform::LinkResult made = platform::MakeLinkIn(
+        ctx->common.handle(), game_directory.c_str(),
+        paths.link_target.c_str());
+    linked = made == platform::LinkResult::kMade;
+    // Without the right to create links, each further try would only
+    // make a folder and take it back again.
+    ctx->links_unsupported = made == platform::LinkResult::kUnsupported;
+  }
   if (!linked)
     LogLine(ctx, kLogLinkFailed,
             {paths.link_path.view(), paths.link_target.view()});

@@ -178,16 +178,23 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name);
 // CreateDirectoryW with default security.
 bool MakeDirectory(const char16_t* path);
 
-// CreateSymbolicLinkW with SYMBOLIC_LINK_FLAG_DIRECTORY: `link` becomes a
-// directory symbolic link to the absolute path `target`.
-bool MakeDirectoryLink(const char16_t* link, const char16_t* target);
+// What became of a link to be made.
+enum class LinkResult {
+  kMade,
+  // Something stands at the name, or the folder could not be made.
+  kRefused,
+  // The folder was made, but the system makes no symbolic links here
+  // (no right to create them, or a file system without them): no other
+  // link in this folder can be made during the run either.
+  kUnsupported,
+};
 
 // Makes `name` in the held folder a directory symbolic link to the
 // absolute path `target`: a new empty folder made through the folder's
-// handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again. Fails
-// when anything stands at `name`; needs the right to create symbolic
-// links, as CreateSymbolicLinkW does.
-bool MakeLinkIn(Held* folder, const char16_t* name, const char16_t* target);
+// handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again. Needs
+// the right to create symbolic links, as CreateSymbolicLinkW does.
+LinkResult MakeLinkIn(Held* folder, const char16_t* name,
+                      const char16_t* target);
 
 // SetFileAttributesW.
 bool SetAttributes(const char16_t* path, uint32_t attributes);

@@ -465,13 +465,6 @@ bool MakeDirectory(const char16_t* path) {
   return CreateDirectoryW(Wide(path), nullptr);
 }
 
-bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
-  // The result is a BOOLEAN: only its low byte is meaningful.
-  BOOLEAN made = CreateSymbolicLinkW(Wide(link), Wide(target),
-                                     SYMBOLIC_LINK_FLAG_DIRECTORY);
-  return made != 0;
-}
-
 namespace {
 
 // The reparse data of an absolute symbolic link (REPARSE_DATA_BUFFER with
@@ -524,10 +517,11 @@ DWORD FillSymlinkData(const wchar_t* target, SymlinkReparseData* data) {
 
 }  // namespace
 
-bool MakeLinkIn(Held* folder, const char16_t* name, const char16_t* target) {
+LinkResult MakeLinkIn(Held* folder, const char16_t* name,
+                      const char16_t* target) {
   static SymlinkReparseData data;
   DWORD size = FillSymlinkData(Wide(target), &data);
-  if (size == 0) return false;
+  if (size == 0) return LinkResult::kRefused;
   // Made new and shared with no one, so that nobody else has it open
   // before it is the link.
   HANDLE made = nullptr;
@@ -536,15 +530,19 @@ bool MakeLinkIn(Held* folder, const char16_t* name, const char16_t* target) {
                     FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE,
                 FILE_ATTRIBUTE_NORMAL, 0, kCreateNew,
                 kOpenAsItself | kDirectoryOnly, &made, nullptr) < 0)
-    return false;
+    return LinkResult::kRefused;
   ScopedHandle link(made);
   DWORD returned = 0;
   if (DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, &data, size,
                       nullptr, 0, &returned, nullptr))
-    return true;
+    return LinkResult::kMade;
+  DWORD error = GetLastError();
   // A folder that did not become the link is not left in its place.
   SetDisposition(link.get());
-  return false;
+  return error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_NOT_SUPPORTED ||
+                 error == ERROR_INVALID_FUNCTION
+             ? LinkResult::kUnsupported
+             : LinkResult::kRefused;
 }
 
 bool SetAttributes(const char16_t* path, uint32_t attributes) {

@@ -61,7 +61,8 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
 bool MakeLinkIn(const char16_t* link, const char16_t* target) {
   HeldParent parent(link);
   return parent.get() &&
-         platform::MakeLinkIn(parent.get(), parent.name(), target);
+         platform::MakeLinkIn(parent.get(), parent.name(), target) ==
+             platform::LinkResult::kMade;
 }
 
 }  // namespace by_path

@@ -82,24 +82,46 @@ TEST_F(MappingTest, SecondGameWithTheSameDirectoryNameFailsItsLinkAndSaysSo) {
   EXPECT_TRUE(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_730.acf")));
 }
 
+// Two games mapped after a fault: each link that fails is logged before
+// its mapping line. Without the right to make links none is tried after
+// the first; a name that is taken refuses that one link only.
 TEST_F(MappingTest, LinkFailuresAreLoggedBeforeTheMappingLine) {
   struct Case {
     const char* what;
     void (*fault)();
+    bool second_linked;
+    uint64_t tries;
   } cases[] = {
-      {"no right to create links", [] { fake::DenyLinkCreation(true); }},
-      {"success that left nothing", [] { fake::LinksCreateNothing(true); }},
+      {"no right to create links", [] { fake::DenyLinkCreation(true); }, false,
+       1},
+      {"a system that makes no links", [] { fake::LinksCreateNothing(true); },
+       false, 1},
+      {"the first name taken",
+       [] {
+         fake::AddDirectory(
+             u"D:\\mystream\\Steam平台\\steamapps\\common\\Foo\\old");
+       },
+       true, 2},
   };
   for (const Case& c : cases) {
     SetUp();
-    std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+    std::u16string first = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+    std::u16string second = fake::AddGame(u"E:", u"GameC", u"appmanifest_730.acf", u"Bar");
     c.fault();
-    Map(game, u"appmanifest_570.acf");
+    Map(first, u"appmanifest_570.acf");
+    Map(second, u"appmanifest_730.acf");
     std::vector<std::u16string> lines = Lines();
-    ASSERT_EQ(lines.size(), 2u) << c.what;
+    ASSERT_EQ(lines.size(), c.second_linked ? 3u : 4u) << c.what;
     EXPECT_TRUE(lines[0].starts_with(u"TT:TT:TT\t影射目录失败 ")) << c.what;
     EXPECT_TRUE(lines[1].starts_with(u"TT:TT:TT\t游戏目录:")) << c.what;
+    EXPECT_EQ(lines.back().starts_with(u"TT:TT:TT\t游戏目录:E:\\mystream\\GameC"),
+              true) << c.what;
     EXPECT_TRUE(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf"))) << c.what;
+    EXPECT_EQ(fake::KindOf(InRoot(u"\\steamapps\\common\\Bar")) ==
+                  fake::NodeKind::kDirectoryLink,
+              c.second_linked)
+        << c.what;
+    EXPECT_EQ(fake::OperationCounts().at("MakeLinkIn"), c.tries) << c.what;
   }
 }
 

@@ -151,8 +151,8 @@ TEST(SharingTest, FolderMovedBetweenAnyTwoOperationsLeadsNowhereOutside) {
   }
 }
 
-// An operator's link, as the run finds it, where the Steam root or its
-// store folder stands; and a copy of the Steam root's own folders that the
+// An operator's link, as the run finds it, where the Steam root, its
+// store folder or the fixed path's folder stands; and a copy of the Steam root's own folders that the
 // link is pointed at during a run: a game folder and files of the names
 // the run deletes and writes, and room for the links and manifests it
 // makes.
@@ -169,6 +169,8 @@ const OperatorLink kOperatorLinks[] = {
      u"F:\\other"},
     {"the store folder", u"D:\\mystream", u"D:\\store", u"F:\\otherstore",
      u"F:\\otherstore\\Steam平台"},
+    {"the fixed path's folder", u"C:\\Fendragate", u"D:\\fixed",
+     u"F:\\otherfixed", u"F:\\otherfixed"},
 };
 
 void LayOutLinkedCafe(const OperatorLink& linked) {
@@ -177,6 +179,8 @@ void LayOutLinkedCafe(const OperatorLink& linked) {
   std::u16string_view real_parent = real.substr(0, real.rfind(u'\\'));
   if (real_parent.size() > 2)
     fake::AddDirectory(real_parent);
+  if (!fake::KindOf(linked.link))
+    fake::AddDirectory(linked.link);
   ASSERT_TRUE(fake::MoveEntry(linked.link, linked.real)) << linked.what;
   ASSERT_TRUE(fake::AddDirectoryLink(linked.link, linked.real)) << linked.what;
   std::u16string root(linked.outside_root);

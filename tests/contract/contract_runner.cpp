@@ -353,7 +353,6 @@ std::string Perform(const Line& step) {
       op == "list-removing")
     return ListText(p(0), way);
   if (op == "mkdir") return OkOr(platform::MakeDirectory(p(0)));
-  if (op == "mklink") return OkOr(platform::MakeDirectoryLink(p(0), p(1)));
   if (op == "link-in") return OkOr(by_path::MakeLinkIn(p(0), p(1)));
   if (op == "write") return WriteText(p(0), false);
   if (op == "create") return WriteText(p(0), true);

@@ -14,7 +14,6 @@
 //   list-removing PATTERN P...  as list-set         the files P removed
 //                                                   once the listing is open
 //   mkdir P                ok | refused             MakeDirectory
-//   mklink P TARGET        ok | refused             MakeDirectoryLink
 //   link-in P TARGET       ok | refused             MakeLinkIn in a hold of
 //                                                   P's folder
 //   write P                ok | refused             OpenFileForWriting in a

@@ -188,13 +188,23 @@ bool LayFile(const std::u16string& path, const std::string& bytes,
          (attributes == 0 || SetFileAttributesW(Wide(path), attributes));
 }
 
-// CreateSymbolicLinkW is the stand-in's under with_links.exe.
+// Laid as another program's link would be: a Unix symlink, its target read
+// by Win32's rules (Wine makes no Windows links of its own).
 bool LayLink(const std::u16string& path, const std::u16string& target,
-             bool directory) {
+             bool /*directory*/) {
   NoteLink(path);
-  return MakeParents(path) &&
-         CreateSymbolicLinkW(Wide(path), Wide(target),
-                             directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0;
+  size_t slash = path.rfind(u'\\');
+  if (!MakeParents(path) || slash == std::u16string::npos)
+    return false;
+  std::u16string folder = path.substr(0, slash);
+  unix_link::UnixName unix_folder(Wide(folder));
+  std::string target_path;
+  if (unix_folder.get() == nullptr ||
+      !unix_link::TargetUnixPath(Wide(target), false, &target_path))
+    return false;
+  std::string link = std::string(unix_folder.get()) + "/" +
+                     unix_link::ToUtf8(Wide(path.substr(slash + 1)));
+  return unix_link::MakeSymlink(target_path.c_str(), link.c_str()) == 0;
 }
 
 bool LayOtherName(const std::u16string& path) {

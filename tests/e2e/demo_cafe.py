@@ -29,8 +29,8 @@ LAYOUT = merge(
     game('F', '古剑奇谭三', 'appmanifest_994280.acf', '古剑奇谭三'),
     # Begins with the Steam root's name on its drive: passed over.
     {'D:/mystream/Steam平台备份/': FOLDER},
-    # Wine's CreateSymbolicLinkW creates nothing, so the demo makes the
-    # fixed path itself, as an earlier run on Windows would have.
+    # Wine makes no links, so the demo makes the fixed path itself, as an
+    # earlier run on Windows would have.
     {FIXED_STEAM_PATH: Link(ROOT)})
 
 
@@ -90,8 +90,8 @@ def describe_tree(tree):
 def run_demo():
     cafe = Cafe('demo', LAYOUT)
     clear_test_registry()
-    print('== note: under Wine, CreateSymbolicLinkW reports success and '
-          'creates nothing.')
+    print('== note: Wine 8 cannot set the reparse point of a symbolic '
+          'link.')
     print('   The fixed path C:\\Fendragate\\8007 was made by the demo as a '
           'Unix symlink to')
     print('   D:\\mystream\\Steam平台, and every mapping logs that its '

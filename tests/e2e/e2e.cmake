@@ -19,10 +19,9 @@ set_target_properties(fake_reg PROPERTIES
   OUTPUT_NAME reg
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake_reg)
 
-# Wine's CreateSymbolicLinkW makes nothing: with_links.exe runs a program
-# with link_stand_in.dll in place of that call, which makes real Unix
-# symlinks; make_link.exe makes one link as a run does (by path, or set
-# on a folder made through its held folder), and
+# Wine sets no reparse point: with_links.exe runs a program with
+# link_stand_in.dll in place of its DeviceIoControl, which makes real Unix
+# symlinks; make_link.exe makes one link as a run does, and
 # folder_swapper.exe swaps a folder for a link while a run goes on.
 set(QUORVEL_LINK_TOOLS_DIR ${CMAKE_BINARY_DIR}/link_tools)
 add_library(link_stand_in SHARED ${QUORVEL_E2E_DIR}/link_stand_in.cpp)

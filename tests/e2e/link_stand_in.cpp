@@ -1,8 +1,8 @@
 // Loaded into a program by with_links.exe: takes the place of kernel32's
-// CreateSymbolicLinkW, and of DeviceIoControl for FSCTL_SET_REPARSE_POINT
-// with a symbolic link's data, in the main module's imports, so that the
-// links a run makes under Wine (whose own calls make none) are real Unix
-// symlinks, made on Windows' terms.
+// DeviceIoControl in the main module's imports, for FSCTL_SET_REPARSE_POINT
+// with a symbolic link's data, so that the links a run makes under Wine
+// (which sets no reparse point) are real Unix symlinks, made on Windows'
+// terms.
 #include <windows.h>
 
 #include <cstring>
@@ -18,37 +18,6 @@ bool IsDrivePath(const wchar_t* path) {
          (path[2] == L'\\' || path[2] == L'/');
 }
 
-std::string ToUtf8(const wchar_t* text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr,
-                                 nullptr);
-  if (size <= 0) return std::string();
-  std::string out(size - 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr,
-                      nullptr);
-  return out;
-}
-
-// A link may lead where nothing is yet: Wine names only paths whose
-// folder exists, so the rest is joined to its drive's Unix path.
-bool TargetUnixPath(const wchar_t* target, std::string* out) {
-  unix_link::UnixName whole(target);
-  if (whole.get() != nullptr) {
-    *out = whole.get();
-    return true;
-  }
-  const wchar_t root[] = {target[0], L':', L'\\', L'\0'};
-  unix_link::UnixName drive(root);
-  if (drive.get() == nullptr) return false;
-  std::string rest = ToUtf8(target + 3);
-  for (char& c : rest) {
-    if (c == '\\') c = '/';
-  }
-  *out = drive.get();
-  if (out->empty() || out->back() != '/') out->push_back('/');
-  *out += rest;
-  return true;
-}
-
 DWORD ErrorOfSymlink(int result) {
   switch (-result) {
     case unix_link::kExists:
@@ -59,31 +28,6 @@ DWORD ErrorOfSymlink(int result) {
     default:
       return ERROR_ACCESS_DENIED;
   }
-}
-
-BOOLEAN WINAPI CreateSymbolicLinkStandIn(const wchar_t* link,
-                                         const wchar_t* target, DWORD flags) {
-  constexpr DWORD kKnownFlags = SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2;
-  // Harsher than Windows, which also takes relative targets: the run
-  // must only ever link to a full drive path.
-  if (link == nullptr || target == nullptr || (flags & ~kKnownFlags) ||
-      !IsDrivePath(target)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  unix_link::UnixName link_path(link);
-  std::string target_path;
-  if (link_path.get() == nullptr || !TargetUnixPath(target, &target_path)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  // symlink(2) refuses any entry at the link path, a dangling one too.
-  int result = unix_link::MakeSymlink(target_path.c_str(), link_path.get());
-  if (result != 0) {
-    SetLastError(ErrorOfSymlink(result));
-    return FALSE;
-  }
-  return TRUE;
 }
 
 using DeviceIoControlFunction = BOOL(WINAPI*)(HANDLE, DWORD, void*, DWORD,
@@ -160,7 +104,7 @@ BOOL SetSymlinkOn(HANDLE handle, const std::wstring& target) {
   std::string folder;
   std::string target_path;
   if (!UnixPathOfHandle(handle, &folder) ||
-      !TargetUnixPath(target.c_str(), &target_path)) {
+      !unix_link::TargetUnixPath(target.c_str(), true, &target_path)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -234,7 +178,6 @@ void** FindImportSlot(const char* function) {
   return nullptr;
 }
 
-// A program that does not import `function` keeps nothing to replace.
 bool ReplaceImport(const char* function, void* stand_in, void** real) {
   void** slot = FindImportSlot(function);
   if (slot == nullptr) return false;
@@ -248,26 +191,22 @@ bool ReplaceImport(const char* function, void* stand_in, void** real) {
   return true;
 }
 
-bool ReplaceImports() {
-  bool links = ReplaceImport(
-      "CreateSymbolicLinkW",
-      reinterpret_cast<void*>(&CreateSymbolicLinkStandIn), nullptr);
+bool ReplaceDeviceIoControl() {
   void* real = nullptr;
-  bool reparse = ReplaceImport(
-      "DeviceIoControl", reinterpret_cast<void*>(&DeviceIoControlStandIn),
-      &real);
-  if (reparse)
-    g_device_io_control = reinterpret_cast<DeviceIoControlFunction>(real);
-  return links || reparse;
+  if (!ReplaceImport("DeviceIoControl",
+                     reinterpret_cast<void*>(&DeviceIoControlStandIn), &real))
+    return false;
+  g_device_io_control = reinterpret_cast<DeviceIoControlFunction>(real);
+  return true;
 }
 
 }  // namespace
 
 // Failing the load tells with_links.exe that the program would run with
-// Wine's link call, which makes nothing.
+// Wine's own DeviceIoControl, which sets no reparse point.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(instance);
   unix_link::UnixName probe(L"C:\\");
-  return probe.get() != nullptr && ReplaceImports();
+  return probe.get() != nullptr && ReplaceDeviceIoControl();
 }

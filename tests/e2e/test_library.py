@@ -173,30 +173,5 @@ class ResetTest(unittest.TestCase):
                          b'updated manifest')
 
 
-def wine_debug_text(text):
-    """`text` as Wine's debug notes quote it: backslashes doubled, what
-    lies past ASCII as \\xxxx."""
-    return ''.join('\\\\' if c == '\\' else c if ' ' <= c <= '~'
-                   else '\\%04x' % ord(c) for c in text)
-
-
-class DirectoryLinkTest(unittest.TestCase):
-
-    def test_the_fixed_path_is_asked_for_as_a_directory_link(self):
-        # Wine makes no link, but its note on the stub names the arguments;
-        # on Windows a link made without the directory flag cannot be
-        # entered. The mapping's links are set on folders made for them,
-        # which Wine refuses and the link stand-in requires.
-        cafe = Cafe(self.id(), merge(
-            steam_root('D'), game('E', 'GameB', game_dir='Foo')))
-        self.assertEqual(cafe.run('go', environment={
-            'WINEDEBUG': '-all,fixme+file'}), 1)
-        calls = re.findall(
-            r'fixme:file:CreateSymbolicLinkW \(L"(.*?)" L"(.*?)" (\w+)\): stub',
-            cafe.last[2].decode('utf-8', 'replace'))
-        self.assertEqual(calls, [
-            (wine_debug_text(FIXED_STEAM_PATH.replace('/', '\\')),
-             wine_debug_text(ROOT_D), '1')])
-
 if __name__ == '__main__':
     main()

@@ -1,9 +1,11 @@
 // Unix symlinks made and removed from Windows code under Wine, for the
-// test programs: Wine's own CreateSymbolicLinkW makes nothing, and its
+// test programs: Wine sets no reparse point, so it makes no links, and its
 // RemoveDirectoryW and DeleteFileW cannot remove a directory symlink.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 namespace unix_link {
 
@@ -62,5 +64,43 @@ class UnixName {
  private:
   char* name_ = nullptr;
 };
+
+inline std::string ToUtf8(const wchar_t* text) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr,
+                                 nullptr);
+  if (size <= 0) return std::string();
+  std::string out(size - 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr,
+                      nullptr);
+  return out;
+}
+
+// The Unix path a link to the drive path `target` holds. A link may lead
+// where nothing is yet: Wine names only paths whose folder exists, so the
+// rest is joined to its drive's Unix path. `literal` names the target as
+// it is stored, no dots or blanks dropped, as Windows follows the name a
+// link's data holds; otherwise it is read by Win32's rules, as
+// CreateSymbolicLinkW and mklink read a target.
+inline bool TargetUnixPath(const wchar_t* target, bool literal,
+                           std::string* out) {
+  std::wstring named =
+      literal ? L"\\\\?\\" + std::wstring(target) : std::wstring(target);
+  UnixName whole(named.c_str());
+  if (whole.get() != nullptr) {
+    *out = whole.get();
+    return true;
+  }
+  const wchar_t root[] = {target[0], L':', L'\\', L'\0'};
+  UnixName drive(root);
+  if (drive.get() == nullptr) return false;
+  std::string rest = ToUtf8(target + 3);
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  *out = drive.get();
+  if (out->empty() || out->back() != '/') out->push_back('/');
+  *out += rest;
+  return true;
+}
 
 }  // namespace unix_link

@@ -46,6 +46,8 @@ void ResetCafeWithPaths(RunContext* ctx) {
        {&ctx->executable_folder, &ctx->store_folder, &ctx->steam_root_folder,
         &ctx->steamapps, &ctx->common, &ctx->config})
     held->Release();
+  // Nor what a run learned of it.
+  ctx->links_unsupported = false;
   ResetCafe();
   ctx->executable_folder.HoldFound(u"C:\\Cafe");
   ctx->log_path.Assign(kLogPath);

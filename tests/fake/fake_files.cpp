@@ -173,46 +173,29 @@ bool MakeDirectory(const char16_t* path) {
   return true;
 }
 
-bool MakeDirectoryLink(const char16_t* link, const char16_t* target) {
-  fake::Count("MakeDirectoryLink");
-  fake::Machine& machine = fake::TheMachine();
-  if (machine.deny_links)
-    return false;
-  if (machine.links_create_nothing)
-    return true;
-  ParsedPath parsed;
-  ParsedPath target_path;
-  Location where;
-  if (!fake::LocateNew(link, &parsed, &where) ||
-      !fake::ResolveTarget(fake::TextOf(target), &target_path))
-    return false;
-  Node* node =
-      fake::CreateNode(where.parent, where.name, NodeKind::kDirectoryLink);
-  node->target = std::u16string(fake::TextOf(target));
-  return true;
-}
-
-bool MakeLinkIn(Held* folder, const char16_t* name, const char16_t* target) {
+LinkResult MakeLinkIn(Held* folder, const char16_t* name,
+                      const char16_t* target) {
   fake::Count("MakeLinkIn");
   fake::Machine& machine = fake::TheMachine();
-  // A system whose link call makes nothing sets no reparse point either
-  // (Wine 8 refuses it); the folder made for it goes again. The reparse
-  // data holds a drive path only.
-  if (machine.deny_links || machine.links_create_nothing)
-    return false;
   ParsedPath target_path;
   Location where;
+  // The reparse data holds a drive path only, followed as it is stored.
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
                          false, &where) ||
       where.node || where.parent->delete_pending ||
       machine.uncreatable_directories.count(fake::PathKeyOf(where)) ||
       fake::IsLiteralPath(fake::TextOf(target)) ||
-      !fake::ResolveTarget(fake::TextOf(target), &target_path))
-    return false;
+      !fake::ParseStoredPath(fake::TextOf(target), &target_path))
+    return LinkResult::kRefused;
+  // A system whose link call makes nothing sets no reparse point either
+  // (Wine 8 refuses it); the folder made for it goes again.
+  if (machine.deny_links || machine.links_create_nothing)
+    return LinkResult::kUnsupported;
   Node* node =
       fake::CreateNode(where.parent, where.name, NodeKind::kDirectoryLink);
   node->target = std::u16string(fake::TextOf(target));
-  return true;
+  node->target_is_literal = true;
+  return LinkResult::kMade;
 }
 
 bool SetAttributes(const char16_t* path, uint32_t attributes) {

@@ -121,8 +121,9 @@ void SetMediaPresent(char16_t letter, bool present);
 // Link creation fails as without the right to create symbolic links.
 void DenyLinkCreation(bool deny);
 
-// Link creation by path reports success and creates nothing, and a
-// reparse point cannot be set at all: Wine 8 does both.
+// No link can be made, as under Wine 8: its CreateSymbolicLinkW reports
+// success and creates nothing, and it cannot set a reparse point at all,
+// which is how the run makes its links.
 void LinksCreateNothing(bool create_nothing);
 
 // Removing a directory or file link fails and leaves it in place, as

@@ -33,6 +33,10 @@ struct Node {
   uint32_t attributes = 0;  // settable bits only
   std::string bytes;        // files
   std::u16string target;    // links
+  // The target is the name the link data holds, followed as it is
+  // stored: a link set with FSCTL_SET_REPARSE_POINT. Otherwise it is read
+  // by Win32's rules, as CreateSymbolicLinkW and mklink read it.
+  bool target_is_literal = false;
   // Keyed by the folded name, so the map's order is the listing order.
   std::map<std::u16string, std::unique_ptr<Node>> children;
   std::map<std::u16string, Node*> by_short_name;

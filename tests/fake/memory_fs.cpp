@@ -113,7 +113,8 @@ static bool LocateTarget(const Node& link, Location* out, int depth) {
   if (depth >= kMaxLinkDepth)
     return false;
   ParsedPath target;
-  if (!ResolveTarget(link.target, &target))
+  if (link.target_is_literal ? !ParseStoredPath(link.target, &target)
+                             : !ResolveTarget(link.target, &target))
     return false;
   return Locate(target, true, out, depth + 1);
 }
