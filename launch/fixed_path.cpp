@@ -4,21 +4,31 @@
 #include "context/run_log.h"
 #include "platform/held_folder.h"
 
-bool EnsureFixedSteamPath(RunContext* ctx) {
-  PathBuffer parent;
-  parent.Assign(kFixedSteamPath);
-  parent.RemoveLastComponent();
+// The last name of `path`, ended for the platform's calls.
+static PathBuffer LastName(const PathBuffer& path) {
   PathBuffer name;
-  name.Assign(std::u16string_view(kFixedSteamPath).substr(parent.size() + 1));
-  if (!platform::PathExists(parent.c_str()))
-    platform::MakeDirectory(parent.c_str());
-  // The link is made through the held folder, as found (an operator may
-  // have linked it): a folder swapped in meanwhile cannot take it
-  // elsewhere. Whatever is there already, even a link to a Steam root
-  // that moved or vanished, is the operator's and stays.
+  name.Assign(path.view().substr(path.view().rfind(u'\\') + 1));
+  return name;
+}
+
+bool EnsureFixedSteamPath(RunContext* ctx) {
+  PathBuffer fixed;
+  fixed.Assign(kFixedSteamPath);
+  PathBuffer parent = fixed;
+  parent.RemoveLastComponent();
+  PathBuffer drive = parent;
+  drive.RemoveLastComponent();
+  // Each step goes through the folder held before it, and a folder the
+  // run makes is held from the moment it is made: nothing swapped in
+  // meanwhile can take the link elsewhere. What stands there already, a
+  // link an operator made included, is taken as found; whatever stands at
+  // the fixed path itself, even a link to a Steam root that moved or
+  // vanished, is the operator's and stays.
+  platform::HeldFolder root;
   platform::HeldFolder folder;
-  if (folder.HoldFound(parent.view()) &&
-      platform::MakeLinkIn(folder.inside(), name.c_str(),
+  if (root.HoldFound(drive.view()) &&
+      folder.MakeOrHoldFoundIn(root, LastName(parent).view()) &&
+      platform::MakeLinkIn(folder.inside(), LastName(fixed).c_str(),
                            ctx->steam_root.c_str()) ==
           platform::LinkResult::kMade)
     return true;

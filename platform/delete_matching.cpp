@@ -48,12 +48,11 @@ bool ChildPath(const HeldFolder& folder, std::u16string_view name,
 }
 
 // A read-only, hidden or system file loses its bits before it goes, on
-// the handle that removes it: by path, the bits could land on whatever a
-// link swapped in meanwhile leads to.
-bool DeleteMarkedFile(const HeldFolder& folder, const PathBuffer& path,
-                      std::u16string_view name) {
+// the handle that removes it, opened through the held folder: by path,
+// the bits could land on whatever a link swapped in meanwhile leads to.
+bool DeleteMarkedFile(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold file;
-  if (!file.Hold(path.c_str(), true, HoldFor::kRemoving))
+  if (!file.HoldChild(folder.handle(), name, true, HoldFor::kRemoving))
     return false;
   const EntryFacts& facts = file.facts();
   if ((facts.attributes & (kAttributeDirectory | kAttributeReparsePoint)) ||
@@ -99,7 +98,7 @@ bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
   if (attributes & kAttributeDirectory)
     return DeleteFolder(folder, name);
   if (attributes & kClearableAttributes)
-    return DeleteMarkedFile(folder, path, name);
+    return DeleteMarkedFile(folder, name);
   return RemoveChild(folder.handle(), own_name.c_str());
 }
 

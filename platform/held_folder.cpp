@@ -21,6 +21,15 @@ bool ScopedHold::HoldChild(Held* folder, std::u16string_view name,
   return held_ != nullptr;
 }
 
+bool ScopedHold::MakeFolder(Held* folder, std::u16string_view name) {
+  Release();
+  PathBuffer own_name;
+  if (folder == nullptr || !own_name.Assign(name))
+    return false;
+  held_ = MakeFolderIn(folder, own_name.c_str(), &facts_);
+  return held_ != nullptr;
+}
+
 void ScopedHold::Release() {
   if (held_)
     ReleaseHeld(held_);
@@ -79,6 +88,17 @@ bool HeldFolder::HoldFoundIn(const HeldFolder& parent,
     return false;
   }
   return true;
+}
+
+bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
+                                   std::u16string_view name) {
+  Release();
+  if (parent.held() && path_.Assign(parent.path().view()) &&
+      path_.Join(name) && self_.MakeFolder(parent.inside(), name)) {
+    own_ = true;
+    return true;
+  }
+  return HoldFoundIn(parent, name);
 }
 
 bool HeldFolder::HoldThrough(Held* parent, std::u16string_view name) {

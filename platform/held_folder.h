@@ -23,6 +23,8 @@ class ScopedHold {
   // The entry `name` of the held folder `folder`, through its handle.
   bool HoldChild(Held* folder, std::u16string_view name, bool as_itself,
                  HoldFor purpose);
+  // A new folder `name` made in `folder`, held from the moment it is made.
+  bool MakeFolder(Held* folder, std::u16string_view name);
   void Release();
 
   Held* get() const { return held_; }
@@ -66,6 +68,10 @@ class HeldFolder {
   // anything else.
   bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
                HoldFor purpose);
+
+  // The folder `name` inside `parent`: made there as the run's own when
+  // nothing stands there, else held as found.
+  bool MakeOrHoldFoundIn(const HeldFolder& parent, std::u16string_view name);
 
   void Release();
 

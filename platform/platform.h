@@ -124,6 +124,12 @@ Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
 Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
                 HoldFor purpose, EntryFacts* facts);
 
+// Makes the folder `name` in the held folder, through the folder's
+// handle, and holds it for keeping from the moment it is made: nothing
+// can be put in its place before the caller has it. nullptr when anything
+// stands there or it cannot be made.
+Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts);
+
 // SetFileInformationByHandle with FileBasicInfo: new attributes for the
 // held entry, times kept.
 bool SetHeldAttributes(Held* held, uint32_t attributes);

@@ -189,7 +189,7 @@ constexpr ULONG_PTR kCreated = 2;  // FILE_CREATED in the status block
 
 // Opens `name` directly inside the folder `folder` through its handle: no
 // path is walked, and the name is taken as stored. A name with a
-// separator in it, or none at all, would be something else. The status
+// separator or a stream in it, or none at all, would be something else. The status
 // is NTSTATUS, negative on failure; `information` tells whether the open
 // created the entry.
 LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
@@ -199,8 +199,11 @@ LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
   NtCreateFileFunction create = FindNtCreateFile();
   size_t length = wcslen(Wide(name));
   if (create == nullptr) return static_cast<LONG>(0xC0000002);
+  // Only a name of the folder itself: no separator, no stream, no "."
+  // or "..".
   if (length == 0 || length > kMaxPathLength ||
-      std::wcschr(Wide(name), L'\\') != nullptr)
+      std::wcspbrk(Wide(name), L"\\/:") != nullptr ||
+      std::wcscmp(Wide(name), L".") == 0 || std::wcscmp(Wide(name), L"..") == 0)
     return kInvalidName;
   UNICODE_STRING text;
   text.Buffer = const_cast<wchar_t*>(Wide(name));
@@ -272,6 +275,16 @@ Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
   if (OpenChild(folder->handle, name, HoldAccess(purpose), 0,
                 FILE_SHARE_READ | FILE_SHARE_WRITE, kOpenExisting,
                 as_itself ? kOpenAsItself : kOpenFollowing, &handle,
+                nullptr) < 0)
+    return nullptr;
+  return KeepHandle(handle, facts);
+}
+
+Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
+  HANDLE handle = nullptr;
+  if (OpenChild(folder->handle, name, HoldAccess(HoldFor::kKeeping),
+                FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                kCreateNew, kOpenAsItself | kDirectoryOnly, &handle,
                 nullptr) < 0)
     return nullptr;
   return KeepHandle(handle, facts);
@@ -517,22 +530,67 @@ DWORD FillSymlinkData(const wchar_t* target, SymlinkReparseData* data) {
 
 }  // namespace
 
+namespace {
+
+// The right to create symbolic links is held disabled, even in an
+// elevated token, and setting a link's data needs it enabled:
+// CreateSymbolicLinkW enables it for its own call, and so does this. The
+// state found is given back, so that the programs the run starts later
+// get the token as it was.
+class ScopedSymlinkRight {
+ public:
+  ScopedSymlinkRight() {
+    TOKEN_PRIVILEGES wanted;
+    wanted.PrivilegeCount = 1;
+    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!OpenProcessToken(GetCurrentProcess(),
+                          TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_)) {
+      token_ = nullptr;
+      return;
+    }
+    DWORD size = sizeof(previous_);
+    // Without the right in the token nothing is changed (and the link's
+    // data is then refused for want of it).
+    changed_ = LookupPrivilegeValueW(nullptr, L"SeCreateSymbolicLinkPrivilege",
+                                     &wanted.Privileges[0].Luid) &&
+               AdjustTokenPrivileges(token_, FALSE, &wanted, sizeof(previous_),
+                                     &previous_, &size) &&
+               GetLastError() == ERROR_SUCCESS;
+  }
+  ~ScopedSymlinkRight() {
+    if (changed_)
+      AdjustTokenPrivileges(token_, FALSE, &previous_, 0, nullptr, nullptr);
+    if (token_ != nullptr) CloseHandle(token_);
+  }
+  ScopedSymlinkRight(const ScopedSymlinkRight&) = delete;
+  ScopedSymlinkRight& operator=(const ScopedSymlinkRight&) = delete;
+
+ private:
+  HANDLE token_ = nullptr;
+  TOKEN_PRIVILEGES previous_ = {};
+  bool changed_ = false;
+};
+
+}  // namespace
+
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
                       const char16_t* target) {
   static SymlinkReparseData data;
   DWORD size = FillSymlinkData(Wide(target), &data);
   if (size == 0) return LinkResult::kRefused;
-  // Made new and shared with no one, so that nobody else has it open
-  // before it is the link.
+  // Made new and not shared, which keeps readers, writers and deleters
+  // out until it is the link; an opener of attributes alone is not kept
+  // out, but at worst makes the link's data be refused.
   HANDLE made = nullptr;
   if (OpenChild(folder->handle, name,
-                FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES |
-                    FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE,
+                FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES | DELETE |
+                    SYNCHRONIZE,
                 FILE_ATTRIBUTE_NORMAL, 0, kCreateNew,
                 kOpenAsItself | kDirectoryOnly, &made, nullptr) < 0)
     return LinkResult::kRefused;
   ScopedHandle link(made);
   DWORD returned = 0;
+  ScopedSymlinkRight right;
   if (DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, &data, size,
                       nullptr, 0, &returned, nullptr))
     return LinkResult::kMade;

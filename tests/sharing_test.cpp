@@ -116,6 +116,7 @@ const char16_t* const kMoved[] = {
     u"D:\\mystream\\Steam平台\\steamapps\\common\\Old",
     u"D:\\mystream\\Steam平台\\steamapps\\common\\Old\\deep",
     u"D:\\mystream\\Steam平台\\steamapps\\sub",
+    u"C:\\Fendragate",
 };
 
 // After the k-th operation of a run, for every k, someone moves one of
@@ -186,6 +187,7 @@ void LayOutLinkedCafe(const OperatorLink& linked) {
   std::u16string root(linked.outside_root);
   for (const char16_t* name :
        {u"\\steamapps\\common\\Game\\a.txt",
+        u"\\steamapps\\common\\Old\\deep\\x.dat",
         u"\\steamapps\\libraryfolders.vdf",
         u"\\config\\libraryfolders.vdf"})
     fake::AddFile(root + name, "theirs");
@@ -195,32 +197,50 @@ void LayOutLinkedCafe(const OperatorLink& linked) {
 // that holds it: the run goes on in what it found and held, and nothing
 // where the link now leads is deleted, created or changed.
 TEST(SharingTest, OperatorLinkPointedElsewhereLeadsNowhereOutside) {
-  for (const OperatorLink& linked : kOperatorLinks) {
-    uint64_t pointed = 0;
-    LayOutLinkedCafe(linked);
-    RunQuorvel();
-    const uint64_t operations = fake::TotalOperations();
-    for (uint64_t k = 0; k <= operations; ++k) {
-      LayOutLinkedCafe(linked);
-      std::vector<std::string> before = Outside();
-      uint64_t seen = 0;
-      // Until the run holds the folder the link leads to, that folder is
-      // what the run finds; from then on, what it found is what it works
-      // in.
-      fake::SetBetweenOperations([&] {
-        if (seen++ == k && fake::IsHeld(linked.real))
-          pointed += fake::TurnIntoLink(linked.link, linked.outside);
-      });
-      int code = RunQuorvel();
-      fake::SetBetweenOperations(nullptr);
-      std::string where = std::string(linked.what) + " pointed elsewhere "
-                          "after operation " + std::to_string(k);
-      ASSERT_EQ(Outside(), before) << where;
-      ASSERT_TRUE(code == 0 || code == 1) << where;
-      ASSERT_FALSE(fake::AnyEntryHeld()) << where;
+  // Handles as on Windows, handles that open a link's target (Wine), and
+  // a file system that names no handle's object: in the last two a look
+  // at a path by its final name cannot tell where it went.
+  struct Mode {
+    const char* what;
+    bool links_as_targets;
+    bool no_final_paths;
+  } modes[] = {{"", false, false},
+               {", links opened as targets", true, false},
+               {", no final paths", false, true}};
+  for (const Mode& mode : modes) {
+    for (const OperatorLink& linked : kOperatorLinks) {
+      auto lay_out = [&] {
+        LayOutLinkedCafe(linked);
+        fake::LinksOpenAsTargets(mode.links_as_targets);
+        fake::FinalPathsUnavailable(mode.no_final_paths);
+      };
+      uint64_t pointed = 0;
+      lay_out();
+      RunQuorvel();
+      const uint64_t operations = fake::TotalOperations();
+      for (uint64_t k = 0; k <= operations; ++k) {
+        lay_out();
+        std::vector<std::string> before = Outside();
+        uint64_t seen = 0;
+        // Until the run holds the folder the link leads to, that folder
+        // is what the run finds; from then on, what it found is what it
+        // works in.
+        fake::SetBetweenOperations([&] {
+          if (seen++ == k && fake::IsHeld(linked.real))
+            pointed += fake::TurnIntoLink(linked.link, linked.outside);
+        });
+        int code = RunQuorvel();
+        fake::SetBetweenOperations(nullptr);
+        std::string where = std::string(linked.what) +
+                            " pointed elsewhere after operation " +
+                            std::to_string(k) + mode.what;
+        ASSERT_EQ(Outside(), before) << where;
+        ASSERT_TRUE(code == 0 || code == 1) << where;
+        ASSERT_FALSE(fake::AnyEntryHeld()) << where;
+      }
+      // The link was held, and pointed elsewhere, at some point.
+      EXPECT_GT(pointed, 0u) << linked.what << mode.what;
     }
-    // The link was held, and pointed elsewhere, at some point.
-    EXPECT_GT(pointed, 0u) << linked.what;
   }
 }
 

@@ -77,6 +77,20 @@ Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
   return fake::HoldNode(where.node, purpose, facts);
 }
 
+Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
+  fake::Count("MakeFolderIn");
+  Location where;
+  if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
+                         false, &where) ||
+      where.node || where.parent->delete_pending ||
+      fake::TheMachine().uncreatable_directories.count(
+          fake::PathKeyOf(where)))
+    return nullptr;
+  Node* node =
+      fake::CreateNode(where.parent, where.name, fake::NodeKind::kDirectory);
+  return fake::HoldNode(node, HoldFor::kKeeping, facts);
+}
+
 bool SetHeldAttributes(Held* held, uint32_t attributes) {
   fake::Count("SetHeldAttributes");
   if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)

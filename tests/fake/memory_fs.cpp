@@ -164,7 +164,7 @@ bool Locate(const ParsedPath& path, bool follow_last, Location* out,
 bool LocateChild(Node* folder, std::u16string_view name, bool follow,
                  Location* out) {
   *out = Location();
-  if (!folder || !IsValidName(name))
+  if (!folder || !IsValidName(name) || name == u"." || name == u"..")
     return false;
   out->parent = folder;
   out->name = std::u16string(name);
