@@ -83,6 +83,20 @@ bool IsRunFile(const Cafe& cafe, const std::u16string& path) {
   return false;
 }
 
+// A link the path to the executable's folder goes through: the run holds
+// that folder as it found it, each link on the way as itself, so it
+// removes none of them.
+bool IsOnTheExecutablesWay(const Cafe& cafe, const std::u16string& folder,
+                           std::u16string_view name) {
+  std::optional<Way> way = WayOf(cafe.executable_folder);
+  if (!way)
+    return false;
+  std::u16string position =
+      PositionOf(folder) + u"\\" + fake::Fold(std::u16string(name));
+  return std::find(way->passed.begin(), way->passed.end(), position) !=
+         way->passed.end();
+}
+
 bool IsRealFolder(const std::u16string& path) {
   return fake::KindOf(path) == NodeKind::kDirectory;
 }
@@ -120,6 +134,7 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
     if (path.size() > kMaxPathLength || !IsPlainName(name) ||
         IsReadOnlyLink(path) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
+        IsOnTheExecutablesWay(cafe, common, name) ||
         (fixed_path_here && fake::SameFolded(name, u"8007")))
       continue;
     Check(fake::KindOf(path) == NodeKind::kDirectoryLink &&

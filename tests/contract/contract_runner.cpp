@@ -233,6 +233,31 @@ std::string HoldText(const std::vector<std::u16string>& a) {
   return FactsText(held.facts());
 }
 
+// An entry held through a hold of its folder as found, as the run holds
+// what is inside the folders it holds.
+std::string HoldInText(const std::vector<std::u16string>& a) {
+  if (a.size() != 4)
+    return "(bad step)";
+  platform::ScopedHold folder;
+  platform::ScopedHold held;
+  if (!folder.Hold(a[0].c_str(), false, platform::HoldFor::kKeeping))
+    return "not held";
+  if (!held.HoldChild(folder.get(), a[1], a[2] == u"itself", PurposeOf(a[3])))
+    return "refused";
+  return FactsText(held.facts());
+}
+
+// A folder made through a hold of its folder as found.
+std::string MakeFolderInText(const std::vector<std::u16string>& a) {
+  if (a.size() != 2)
+    return "(bad step)";
+  platform::ScopedHold folder;
+  platform::ScopedHold made;
+  if (!folder.Hold(a[0].c_str(), false, platform::HoldFor::kKeeping))
+    return "not held";
+  return OkOr(made.MakeFolder(folder.get(), a[1]));
+}
+
 // The names a folder lists through its own handle, in the order given.
 std::string ListHeldText(const std::vector<std::u16string>& a) {
   if (a.size() != 2)
@@ -358,6 +383,8 @@ std::string Perform(const Line& step) {
   if (op == "create") return WriteText(p(0), true);
   if (op == "facts") return FactsOfOpened(p(0));
   if (op == "hold") return HoldText(a);
+  if (op == "hold-in") return HoldInText(a);
+  if (op == "make-folder-in") return MakeFolderInText(a);
   if (op == "remove-held") return RemoveHeldText(p(0));
   if (op == "list-held") return ListHeldText(a);
   if (op == "discard") return DiscardText(arg(0));

@@ -24,6 +24,11 @@
 //                                                   DiscardFile
 //   facts P                0x20 1 D:\x | refused    OpenFileForWriting's facts
 //   hold P itself|followed keeping|removing   facts | refused   HoldEntry
+//   hold-in P NAME itself|followed keeping|removing  facts | refused
+//                                                   HoldChild of NAME on a
+//                                                   hold of the folder P
+//   make-folder-in P NAME  ok | refused             MakeFolderIn on a hold
+//                                                   of the folder P
 //   remove-held P          ok | refused             HoldEntry as itself for
 //                                                   removing, RemoveHeld
 //   list-held P keeping|removing  .|..|a | refused  ListHeld on a hold of P
