@@ -2,10 +2,12 @@
 // else; it becomes wchar_t only in this file.
 #include <windows.h>
 
+#include <ntdef.h>
 #include <sddl.h>
 #include <winternl.h>
 #include <shellapi.h>
 
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -480,23 +482,16 @@ bool MakeDirectory(const char16_t* path) {
 
 namespace {
 
-// The reparse data of an absolute symbolic link (REPARSE_DATA_BUFFER with
-// IO_REPARSE_TAG_SYMLINK): the name the system follows ("\??\" and the
-// drive path) and the one it shows (the drive path).
-struct SymlinkReparseData {
-  ULONG tag;
-  USHORT data_length;
-  USHORT reserved;
-  USHORT substitute_offset;
-  USHORT substitute_length;
-  USHORT print_offset;
-  USHORT print_length;
-  ULONG flags;  // 0: absolute
-  wchar_t names[2 * kPathCapacity + 8];
-};
+// Room for the reparse data of an absolute symbolic link: the name the
+// system follows (\??\ and the drive path) and the one it shows (the
+// drive path).
+constexpr size_t kSymlinkNamesStart =
+    offsetof(REPARSE_DATA_BUFFER, SymbolicLinkReparseBuffer.PathBuffer);
 
-constexpr size_t kSymlinkHeader = 8;   // tag, data length, reserved
-constexpr size_t kSymlinkFixed = 12;   // offsets, lengths, flags
+union SymlinkReparseData {
+  REPARSE_DATA_BUFFER buffer;
+  char bytes[kSymlinkNamesStart + (2 * kPathCapacity + 8) * sizeof(wchar_t)];
+};
 
 bool IsDrivePath(const wchar_t* path) {
   wchar_t letter = static_cast<wchar_t>(path[0] | 0x20);
@@ -511,21 +506,25 @@ DWORD FillSymlinkData(const wchar_t* target, SymlinkReparseData* data) {
   if (!IsDrivePath(target) || length > kMaxPathLength) return 0;
   static const wchar_t kPrefix[] = L"\\??\\";
   constexpr size_t kPrefixLength = 4;
-  std::memcpy(data->names, kPrefix, kPrefixLength * sizeof(wchar_t));
-  std::memcpy(data->names + kPrefixLength, target, length * sizeof(wchar_t));
-  std::memcpy(data->names + kPrefixLength + length, target,
+  auto& link = data->buffer.SymbolicLinkReparseBuffer;
+  wchar_t* names = link.PathBuffer;
+  std::memcpy(names, kPrefix, kPrefixLength * sizeof(wchar_t));
+  std::memcpy(names + kPrefixLength, target, length * sizeof(wchar_t));
+  std::memcpy(names + kPrefixLength + length, target,
               length * sizeof(wchar_t));
-  data->tag = IO_REPARSE_TAG_SYMLINK;
-  data->reserved = 0;
-  data->substitute_offset = 0;
-  data->substitute_length =
+  link.SubstituteNameOffset = 0;
+  link.SubstituteNameLength =
       static_cast<USHORT>((kPrefixLength + length) * sizeof(wchar_t));
-  data->print_offset = data->substitute_length;
-  data->print_length = static_cast<USHORT>(length * sizeof(wchar_t));
-  data->flags = 0;
-  data->data_length = static_cast<USHORT>(
-      kSymlinkFixed + data->substitute_length + data->print_length);
-  return static_cast<DWORD>(kSymlinkHeader + data->data_length);
+  link.PrintNameOffset = link.SubstituteNameLength;
+  link.PrintNameLength = static_cast<USHORT>(length * sizeof(wchar_t));
+  link.Flags = 0;  // absolute
+  data->buffer.ReparseTag = IO_REPARSE_TAG_SYMLINK;
+  data->buffer.Reserved = 0;
+  data->buffer.ReparseDataLength = static_cast<USHORT>(
+      kSymlinkNamesStart - REPARSE_DATA_BUFFER_HEADER_SIZE +
+      link.SubstituteNameLength + link.PrintNameLength);
+  return static_cast<DWORD>(REPARSE_DATA_BUFFER_HEADER_SIZE +
+                            data->buffer.ReparseDataLength);
 }
 
 }  // namespace

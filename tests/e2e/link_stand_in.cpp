@@ -5,6 +5,9 @@
 // terms.
 #include <windows.h>
 
+#include <ntdef.h>
+
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -35,33 +38,21 @@ using DeviceIoControlFunction = BOOL(WINAPI*)(HANDLE, DWORD, void*, DWORD,
                                               OVERLAPPED*);
 DeviceIoControlFunction g_device_io_control = nullptr;
 
-// The part of REPARSE_DATA_BUFFER a symbolic link fills.
-struct SymlinkData {
-  ULONG tag;
-  USHORT data_length;
-  USHORT reserved;
-  USHORT substitute_offset;
-  USHORT substitute_length;
-  USHORT print_offset;
-  USHORT print_length;
-  ULONG flags;
-  wchar_t names[1];
-};
-constexpr DWORD kSymlinkDataStart = 20;  // up to the names
-
 // The drive path a symbolic link's data leads to ("\??\" and a drive
 // path, absolute); empty when the data is anything else.
 std::wstring LinkTargetOf(const void* in, DWORD size) {
-  if (in == nullptr || size < kSymlinkDataStart) return std::wstring();
-  const auto* data = static_cast<const SymlinkData*>(in);
-  if (data->tag != IO_REPARSE_TAG_SYMLINK || data->flags != 0 ||
-      size != 8u + data->data_length ||
-      kSymlinkDataStart + data->substitute_offset + data->substitute_length >
+  constexpr DWORD kNamesStart =
+      offsetof(REPARSE_DATA_BUFFER, SymbolicLinkReparseBuffer.PathBuffer);
+  if (in == nullptr || size < kNamesStart) return std::wstring();
+  const auto* data = static_cast<const REPARSE_DATA_BUFFER*>(in);
+  const auto& link = data->SymbolicLinkReparseBuffer;
+  if (data->ReparseTag != IO_REPARSE_TAG_SYMLINK || link.Flags != 0 ||
+      size != REPARSE_DATA_BUFFER_HEADER_SIZE + data->ReparseDataLength ||
+      kNamesStart + link.SubstituteNameOffset + link.SubstituteNameLength >
           size)
     return std::wstring();
-  std::wstring name(
-      data->names + data->substitute_offset / sizeof(wchar_t),
-      data->substitute_length / sizeof(wchar_t));
+  std::wstring name(link.PathBuffer + link.SubstituteNameOffset / sizeof(wchar_t),
+                    link.SubstituteNameLength / sizeof(wchar_t));
   if (name.compare(0, 4, L"\\??\\") != 0) return std::wstring();
   name.erase(0, 4);
   return IsDrivePath(name.c_str()) ? name : std::wstring();
