@@ -23,16 +23,20 @@ bool EnsureFixedSteamPath(RunContext* ctx) {
   // meanwhile can take the link elsewhere. What stands there already, a
   // link an operator made included, is taken as found; whatever stands at
   // the fixed path itself, even a link to a Steam root that moved or
-  // vanished, is the operator's and stays.
+  // vanished, is the operator's and stays. A folder made for the link
+  // that did not become it is no fixed path.
   platform::HeldFolder root;
   platform::HeldFolder folder;
-  if (root.HoldFound(drive.view()) &&
-      folder.MakeOrHoldFoundIn(root, LastName(parent).view()) &&
-      platform::MakeLinkIn(folder.inside(), LastName(fixed).c_str(),
-                           ctx->steam_root.c_str()) ==
-          platform::LinkResult::kMade)
+  bool held = root.HoldFound(drive.view()) &&
+              folder.MakeOrHoldFoundIn(root, LastName(parent).view());
+  platform::LinkResult made =
+      held ? platform::MakeLinkIn(folder.inside(), LastName(fixed).c_str(),
+                                  ctx->steam_root.c_str())
+           : platform::LinkResult::kRefused;
+  if (made == platform::LinkResult::kMade ||
+      made == platform::LinkResult::kTaken)
     return true;
-  if (platform::PathExists(kFixedSteamPath))
+  if (!held && platform::PathExists(kFixedSteamPath))
     return true;
   LogLine(ctx, kLogFixedPathFailed, {ctx->steam_root.view()});
   return false;

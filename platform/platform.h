@@ -187,7 +187,9 @@ bool MakeDirectory(const char16_t* path);
 // What became of a link to be made.
 enum class LinkResult {
   kMade,
-  // Something stands at the name, or the folder could not be made.
+  // Something stands at the name already.
+  kTaken,
+  // The folder could not be made, or could not be made the link.
   kRefused,
   // The folder was made, but the system makes no symbolic links here
   // (no right to create them, or a file system without them): no other

@@ -187,6 +187,9 @@ constexpr ULONG kOpenAsItself = 0x00200000 |  // FILE_OPEN_REPARSE_POINT
                                 0x00004000 |  // FILE_OPEN_FOR_BACKUP_INTENT
                                 0x00000020;   // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kOpenFollowing = kOpenAsItself & ~0x00200000;
+// What the run makes or writes, the folder's rights applying in full as
+// they do to CreateFileW without backup semantics.
+constexpr ULONG kCreateAsItself = kOpenAsItself & ~0x00004000;
 constexpr ULONG_PTR kCreated = 2;  // FILE_CREATED in the status block
 
 // Opens `name` directly inside the folder `folder` through its handle: no
@@ -286,7 +289,7 @@ Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
   HANDLE handle = nullptr;
   if (OpenChild(folder->handle, name, HoldAccess(HoldFor::kKeeping),
                 FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                kCreateNew, kOpenAsItself | kDirectoryOnly, &handle,
+                kCreateNew, kCreateAsItself | kDirectoryOnly, &handle,
                 nullptr) < 0)
     return nullptr;
   return KeepHandle(handle, facts);
@@ -357,7 +360,7 @@ File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
                 FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
                 FILE_ATTRIBUTE_NORMAL, 0,
                 create_only ? kCreateNew : kOpenAlways,
-                kOpenAsItself | kFileOnly, &handle, &information) < 0)
+                kCreateAsItself | kFileOnly, &handle, &information) < 0)
     return nullptr;
   File* file = nullptr;
   if (ReadFacts(handle, facts))
@@ -455,7 +458,7 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
   if (OpenChild(folder->handle, name,
                 FILE_GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE,
                 attributes & ~FILE_ATTRIBUTE_READONLY, 0, kCreateNew,
-                kOpenAsItself | kFileOnly | kSequential, &made, nullptr) < 0)
+                kCreateAsItself | kFileOnly | kSequential, &made, nullptr) < 0)
     return false;
   ScopedHandle copy(made);
   FILETIME written;
@@ -580,13 +583,15 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   // Made new and not shared, which keeps readers, writers and deleters
   // out until it is the link; an opener of attributes alone is not kept
   // out, but at worst makes the link's data be refused.
+  constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
   HANDLE made = nullptr;
-  if (OpenChild(folder->handle, name,
-                FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES | DELETE |
-                    SYNCHRONIZE,
-                FILE_ATTRIBUTE_NORMAL, 0, kCreateNew,
-                kOpenAsItself | kDirectoryOnly, &made, nullptr) < 0)
-    return LinkResult::kRefused;
+  LONG status = OpenChild(folder->handle, name,
+                          FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES |
+                              DELETE | SYNCHRONIZE,
+                          FILE_ATTRIBUTE_NORMAL, 0, kCreateNew,
+                          kCreateAsItself | kDirectoryOnly, &made, nullptr);
+  if (status == kNameCollision) return LinkResult::kTaken;
+  if (status < 0) return LinkResult::kRefused;
   ScopedHandle link(made);
   DWORD returned = 0;
   ScopedSymlinkRight right;

@@ -58,11 +58,10 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
          platform::CopyToNewFile(from, parent.get(), parent.name());
 }
 
-bool MakeLinkIn(const char16_t* link, const char16_t* target) {
+platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target) {
   HeldParent parent(link);
-  return parent.get() &&
-         platform::MakeLinkIn(parent.get(), parent.name(), target) ==
-             platform::LinkResult::kMade;
+  return parent.get() ? platform::MakeLinkIn(parent.get(), parent.name(), target)
+                      : platform::LinkResult::kRefused;
 }
 
 }  // namespace by_path

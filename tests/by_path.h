@@ -13,6 +13,6 @@ platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
 
 bool CopyToNewFile(const char16_t* from, const char16_t* to);
 
-bool MakeLinkIn(const char16_t* link, const char16_t* target);
+platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target);
 
 }  // namespace by_path

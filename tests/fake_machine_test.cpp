@@ -100,7 +100,8 @@ TEST_F(FakeMachineTest, LinkTargetsAreFullDrivePaths) {
   fake::AddDirectory(u"D:\\a\\t");
   for (const char16_t* target : {u"t", u"..\\t", u"\\a\\t", u"D:t", u"../t"}) {
     EXPECT_FALSE(fake::AddDirectoryLink(u"D:\\a\\l", target)) << fake::Utf8(target);
-    EXPECT_FALSE(by_path::MakeLinkIn(u"D:\\a\\m", target))
+    EXPECT_EQ(by_path::MakeLinkIn(u"D:\\a\\m", target),
+              platform::LinkResult::kRefused)
         << fake::Utf8(target);
   }
   EXPECT_TRUE(fake::AddDirectoryLink(u"D:\\a\\l", u"D:\\a\\t"));
@@ -129,12 +130,15 @@ TEST_F(FakeMachineTest, FaultsRefuseWhatTheyName) {
   EXPECT_TRUE(platform::MakeDirectory(u"C:\\m\\made"));
 
   fake::DenyLinkCreation(true);
-  EXPECT_FALSE(by_path::MakeLinkIn(u"C:\\m\\l1", u"D:\\open"));
+  EXPECT_EQ(by_path::MakeLinkIn(u"C:\\m\\l1", u"D:\\open"),
+            platform::LinkResult::kUnsupported);
   fake::DenyLinkCreation(false);
   fake::LinksCreateNothing(true);
-  EXPECT_FALSE(by_path::MakeLinkIn(u"C:\\m\\l2", u"D:\\open"));
+  EXPECT_EQ(by_path::MakeLinkIn(u"C:\\m\\l2", u"D:\\open"),
+            platform::LinkResult::kUnsupported);
   fake::LinksCreateNothing(false);
-  EXPECT_TRUE(by_path::MakeLinkIn(u"C:\\m\\l3", u"D:\\open"));
+  EXPECT_EQ(by_path::MakeLinkIn(u"C:\\m\\l3", u"D:\\open"),
+            platform::LinkResult::kMade);
   EXPECT_FALSE(fake::KindOf(u"C:\\m\\l1"));
   EXPECT_FALSE(fake::KindOf(u"C:\\m\\l2"));
 

@@ -86,4 +86,21 @@ TEST_F(FixedPathTest, LinkThatCannotBeMadeIsLoggedWithTheSteamRoot) {
   }
 }
 
+// Someone who may add files to C:\Fendragate puts one into the folder made
+// for the link before it becomes the link: that folder is no fixed path,
+// and the client is not started from it.
+TEST_F(FixedPathTest, FolderFilledBeforeItBecomesTheLinkIsNoFixedPath) {
+  fake::SetBetweenOperations([] {
+    if (fake::KindOf(kFixed) == fake::NodeKind::kDirectory)
+      fake::AddFile(u"C:\\Fendragate\\8007\\steam.exe", "theirs");
+  });
+  EXPECT_FALSE(Ensure());
+  fake::SetBetweenOperations(nullptr);
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t影射Steam目录失败! D:\\mystream\\Steam平台\r\n"};
+  EXPECT_EQ(fake::LogLines(), expected);
+  // Not empty, it cannot be taken back; it is left for the operator.
+  EXPECT_EQ(fake::KindOf(kFixed), fake::NodeKind::kDirectory);
+}
+
 }  // namespace

@@ -133,6 +133,20 @@ bool Lay(const Line& line, Others* others) {
 
 std::string OkOr(bool ok) { return ok ? "ok" : "refused"; }
 
+std::string LinkResultText(platform::LinkResult result) {
+  switch (result) {
+    case platform::LinkResult::kMade:
+      return "made";
+    case platform::LinkResult::kTaken:
+      return "taken";
+    case platform::LinkResult::kRefused:
+      return "refused";
+    case platform::LinkResult::kUnsupported:
+      return "unsupported";
+  }
+  return "?";
+}
+
 struct ListWay {
   bool with_attributes = false;
   bool sorted = false;
@@ -378,7 +392,7 @@ std::string Perform(const Line& step) {
       op == "list-removing")
     return ListText(p(0), way);
   if (op == "mkdir") return OkOr(platform::MakeDirectory(p(0)));
-  if (op == "link-in") return OkOr(by_path::MakeLinkIn(p(0), p(1)));
+  if (op == "link-in") return LinkResultText(by_path::MakeLinkIn(p(0), p(1)));
   if (op == "write") return WriteText(p(0), false);
   if (op == "create") return WriteText(p(0), true);
   if (op == "facts") return FactsOfOpened(p(0));

@@ -14,7 +14,8 @@
 //   list-removing PATTERN P...  as list-set         the files P removed
 //                                                   once the listing is open
 //   mkdir P                ok | refused             MakeDirectory
-//   link-in P TARGET       ok | refused             MakeLinkIn in a hold of
+//   link-in P TARGET       made | taken | refused | unsupported
+//                                                   MakeLinkIn in a hold of
 //                                                   P's folder
 //   write P                ok | refused             OpenFileForWriting in a
 //                                                   hold of P's folder,

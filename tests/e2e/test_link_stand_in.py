@@ -32,7 +32,9 @@ def setUpModule():
 tearDownModule = stop_wine
 
 
+# make_link.exe's exit codes.
 REFUSED = 1
+TAKEN = 2
 
 
 def make_link(cafe, link, target, command=with_links):
@@ -61,23 +63,27 @@ class StandInTest(unittest.TestCase):
 
     def test_link_is_refused_where_windows_refuses_it(self):
         cases = [
-            ('a folder stands there', r'D:\common\Taken', r'E:\games'),
+            ('a folder stands there', r'D:\common\Taken', r'E:\games', TAKEN),
             ('the folder in other letter case', r'D:\common\TAKEN',
-             r'E:\games'),
-            ('a file stands there', r'D:\common\taken.txt', r'E:\games'),
+             r'E:\games', TAKEN),
+            ('a file stands there', r'D:\common\taken.txt', r'E:\games', TAKEN),
             ('a dangling link stands there', r'D:\common\dangling',
-             r'E:\games'),
-            ('the link\'s folder is missing', r'D:\nowhere\link', r'E:\games'),
-            ('a bare name as target', r'D:\common\l', 'games'),
-            ('a target relative to the link', r'D:\common\l', r'..\games'),
-            ('a target rooted without a drive', r'D:\common\l', r'\games'),
-            ('a target relative to a drive', r'D:\common\l', 'E:games'),
+             r'E:\games', TAKEN),
+            ('the link\'s folder is missing', r'D:\nowhere\link', r'E:\games',
+             REFUSED),
+            ('a bare name as target', r'D:\common\l', 'games', REFUSED),
+            ('a target relative to the link', r'D:\common\l', r'..\games',
+             REFUSED),
+            ('a target rooted without a drive', r'D:\common\l', r'\games',
+             REFUSED),
+            ('a target relative to a drive', r'D:\common\l', 'E:games',
+             REFUSED),
         ]
-        for name, link, target in cases:
+        for name, link, target, code in cases:
             with self.subTest(name):
                 cafe = Cafe(self.id() + name, LAYOUT)
                 before = cafe.fixtures()
-                self.assertEqual(make_link(cafe, link, target), REFUSED,
+                self.assertEqual(make_link(cafe, link, target), code,
                                  cafe.last)
                 self.assertEqual(cafe.fixtures(), before)
 

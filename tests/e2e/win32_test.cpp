@@ -327,8 +327,10 @@ void FileSymlinkIsRefusedOnItsHandle() {
 // as Windows does without the right to create symbolic links.
 void LinkNotSetLeavesNoFolder() {
   const char16_t kLink[] = u"link_not_set";
-  if (by_path::MakeLinkIn(kLink, u"C:\\windows"))
-    Fail("Wine set a reparse point", 0);
+  if (by_path::MakeLinkIn(kLink, u"C:\\windows") !=
+      platform::LinkResult::kUnsupported)
+    Fail("Wine set a reparse point, or said it could not for another reason",
+         0);
   if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(kLink)) !=
       INVALID_FILE_ATTRIBUTES)
     Fail("the folder made for the link was left", 0);

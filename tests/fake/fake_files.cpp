@@ -182,17 +182,33 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   // The reparse data holds a drive path only, followed as it is stored.
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
                          false, &where) ||
-      where.node || where.parent->delete_pending ||
-      machine.uncreatable_directories.count(fake::PathKeyOf(where)) ||
       fake::IsLiteralPath(fake::TextOf(target)) ||
       !fake::ParseStoredPath(fake::TextOf(target), &target_path))
     return LinkResult::kRefused;
+  if (where.node)
+    return LinkResult::kTaken;
+  if (where.parent->delete_pending ||
+      machine.uncreatable_directories.count(fake::PathKeyOf(where)))
+    return LinkResult::kRefused;
+  // The folder is made first and shared with no one, and others may act
+  // before it is given the link's data: they cannot open it to read,
+  // write or delete, but may make entries in it, which then keep it from
+  // becoming the link and from going again.
+  Node* node =
+      fake::CreateNode(where.parent, where.name, NodeKind::kDirectory);
+  node->open = true;
+  fake::Count("SetLinkData");
+  node->open = false;
   // A system whose link call makes nothing sets no reparse point either
   // (Wine 8 refuses it); the folder made for it goes again.
-  if (machine.deny_links || machine.links_create_nothing)
-    return LinkResult::kUnsupported;
-  Node* node =
-      fake::CreateNode(where.parent, where.name, NodeKind::kDirectoryLink);
+  bool refused = machine.deny_links || machine.links_create_nothing;
+  if (refused || node->kind != NodeKind::kDirectory ||
+      !node->children.empty()) {
+    if (!fake::RefusesRemoval(*node) && node->parent)
+      node->parent->Drop(node);
+    return refused ? LinkResult::kUnsupported : LinkResult::kRefused;
+  }
+  node->kind = NodeKind::kDirectoryLink;
   node->target = std::u16string(fake::TextOf(target));
   node->target_is_literal = true;
   return LinkResult::kMade;
