@@ -48,10 +48,6 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 // tested: a link is not followed. A drive without media fails silently.
 bool PathExists(const char16_t* path);
 
-// GetFileAttributesW: the attributes of the entry at `path` itself (a
-// link is not followed); false when nothing is there.
-bool GetAttributes(const char16_t* path, uint32_t* attributes);
-
 // One entry of a directory listing.
 struct DirectoryEntry {
   char16_t name[kPathCapacity];
@@ -181,9 +177,6 @@ void DiscardFile(File* file);
 // missing included, makes it fail: nothing is created through it.
 bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name);
 
-// CreateDirectoryW with default security.
-bool MakeDirectory(const char16_t* path);
-
 // What became of a link to be made.
 enum class LinkResult {
   kMade,
@@ -203,6 +196,10 @@ enum class LinkResult {
 // the right to create symbolic links, as CreateSymbolicLinkW does.
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
                       const char16_t* target);
+
+// The run itself never changes or removes an entry by path. The three
+// calls below are how the tests and fuzzers act on either machine as
+// another program would, by path with Win32's rules.
 
 // SetFileAttributesW.
 bool SetAttributes(const char16_t* path, uint32_t attributes);

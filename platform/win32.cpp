@@ -118,13 +118,6 @@ bool PathExists(const char16_t* path) {
   return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool GetAttributes(const char16_t* path, uint32_t* attributes) {
-  DWORD found = GetFileAttributesW(Wide(path));
-  if (found == INVALID_FILE_ATTRIBUTES) return false;
-  *attributes = found;
-  return true;
-}
-
 struct Listing {
   HANDLE handle;
   bool at_end;
@@ -477,10 +470,6 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
   // A copy cut short is not left behind.
   SetDisposition(copy.get());
   return false;
-}
-
-bool MakeDirectory(const char16_t* path) {
-  return CreateDirectoryW(Wide(path), nullptr);
 }
 
 namespace {

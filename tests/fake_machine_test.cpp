@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/held_folder.h"
 #include "platform/platform.h"
 #include "tests/by_path.h"
 #include "tests/fake/test_text.h"
@@ -126,8 +127,13 @@ TEST_F(FakeMachineTest, FaultsRefuseWhatTheyName) {
   EXPECT_EQ(OpenForWriting(u"C:\\w\\NO.txt"), nullptr);
   EXPECT_FALSE(by_path::CopyToNewFile(u"D:\\open\\a.acf", u"C:\\w\\no.txt"));
   platform::CloseFile(OpenForWriting(u"C:\\w\\yes.txt"));
-  EXPECT_FALSE(platform::MakeDirectory(u"C:\\m\\refused"));
-  EXPECT_TRUE(platform::MakeDirectory(u"C:\\m\\made"));
+  {
+    platform::ScopedHold folder;
+    platform::ScopedHold made;
+    ASSERT_TRUE(folder.Hold(u"C:\\m", false, platform::HoldFor::kKeeping));
+    EXPECT_FALSE(made.MakeFolder(folder.get(), u"refused"));
+    EXPECT_TRUE(made.MakeFolder(folder.get(), u"made"));
+  }
 
   fake::DenyLinkCreation(true);
   EXPECT_EQ(by_path::MakeLinkIn(u"C:\\m\\l1", u"D:\\open"),

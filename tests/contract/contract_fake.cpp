@@ -34,6 +34,17 @@ bool LayFile(const std::u16string& path, const std::string& bytes,
   return fake::AddFile(path, bytes, attributes);
 }
 
+std::optional<uint32_t> AttributesByPath(const std::u16string& path) {
+  uint32_t attributes = 0;
+  if (!fake::AttributesByPath(path, &attributes))
+    return std::nullopt;
+  return attributes;
+}
+
+bool MakeDirectoryByPath(const std::u16string& path) {
+  return fake::MakeDirectoryByPath(path);
+}
+
 bool LayLink(const std::u16string& path, const std::u16string& target,
              bool directory) {
   return directory ? fake::AddDirectoryLink(path, target)

@@ -30,6 +30,11 @@ bool LayLink(const std::u16string& path, const std::u16string& target,
 // The file gets a second name outside the case's folders (a hard link).
 bool LayOtherName(const std::u16string& path);
 
+// GetFileAttributesW and CreateDirectoryW: how Win32 reads a path, which
+// the run itself leaves to the folders it holds.
+std::optional<uint32_t> AttributesByPath(const std::u16string& path);
+bool MakeDirectoryByPath(const std::u16string& path);
+
 // The content of the file at `path`, links followed; nothing when no
 // file can be read there.
 std::optional<std::string> ReadContent(const std::u16string& path);

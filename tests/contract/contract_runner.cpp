@@ -378,11 +378,11 @@ std::string Perform(const Line& step) {
     a.push_back(PathOnMachine(field));
   auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::u16string(); };
   auto p = [&](size_t i) { return i < a.size() ? a[i].c_str() : u""; };
-  uint32_t attributes = 0;
   if (op == "exists") return platform::PathExists(p(0)) ? "yes" : "no";
-  if (op == "attributes")
-    return platform::GetAttributes(p(0), &attributes) ? HexOf(attributes)
-                                                      : "none";
+  if (op == "attributes") {
+    std::optional<uint32_t> attributes = AttributesByPath(arg(0));
+    return attributes ? HexOf(*attributes) : "none";
+  }
   ListWay way;
   way.sorted = op != "list";
   way.with_attributes = op == "list-attributes";
@@ -391,7 +391,7 @@ std::string Perform(const Line& step) {
   if (op == "list" || op == "list-set" || op == "list-attributes" ||
       op == "list-removing")
     return ListText(p(0), way);
-  if (op == "mkdir") return OkOr(platform::MakeDirectory(p(0)));
+  if (op == "mkdir") return OkOr(MakeDirectoryByPath(arg(0)));
   if (op == "link-in") return LinkResultText(by_path::MakeLinkIn(p(0), p(1)));
   if (op == "write") return WriteText(p(0), false);
   if (op == "create") return WriteText(p(0), true);

@@ -6,14 +6,14 @@
 //
 // Operations of a "do" line and the result each gives:
 //   exists P               yes | no                 PathExists
-//   attributes P           0x16 | none              GetAttributes
+//   attributes P           0x16 | none              GetFileAttributesW
 //   list PATTERN           .|..|a.txt | none        FindFirst, FindNext
 //   list-set PATTERN       the same, sorted         which entries, not their
 //                                                   order
 //   list-attributes PATTERN  .=0x10|a=0x20 | none   sorted, with bits
 //   list-removing PATTERN P...  as list-set         the files P removed
 //                                                   once the listing is open
-//   mkdir P                ok | refused             MakeDirectory
+//   mkdir P                ok | refused             CreateDirectoryW
 //   link-in P TARGET       made | taken | refused | unsupported
 //                                                   MakeLinkIn in a hold of
 //                                                   P's folder

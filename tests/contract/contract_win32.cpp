@@ -207,6 +207,17 @@ bool LayLink(const std::u16string& path, const std::u16string& target,
   return unix_link::MakeSymlink(target_path.c_str(), link.c_str()) == 0;
 }
 
+std::optional<uint32_t> AttributesByPath(const std::u16string& path) {
+  DWORD attributes = GetFileAttributesW(Wide(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return std::nullopt;
+  return attributes;
+}
+
+bool MakeDirectoryByPath(const std::u16string& path) {
+  return CreateDirectoryW(Wide(path), nullptr) != 0;
+}
+
 bool LayOtherName(const std::u16string& path) {
   Drives& drives = TheDrives();
   CreateDirectoryW(Wide(drives.other_names), nullptr);

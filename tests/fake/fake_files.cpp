@@ -43,6 +43,26 @@ bool LocateNew(const char16_t* text, ParsedPath* path, Location* out) {
 }
 
 }  // namespace
+
+bool AttributesByPath(std::u16string_view path, uint32_t* attributes) {
+  Location where;
+  if (!LocateText(path, false, &where) || !where.node)
+    return false;
+  *attributes = ReportedAttributes(*where.node);
+  return true;
+}
+
+bool MakeDirectoryByPath(std::u16string_view path) {
+  std::u16string text(path);
+  ParsedPath parsed;
+  Location where;
+  if (!LocateNew(text.c_str(), &parsed, &where) ||
+      IsUncreatable(TheMachine().uncreatable_directories, parsed))
+    return false;
+  CreateNode(where.parent, where.name, NodeKind::kDirectory);
+  return true;
+}
+
 }  // namespace fake
 
 namespace platform {
@@ -56,15 +76,6 @@ bool PathExists(const char16_t* path) {
   fake::Count("PathExists");
   Location where;
   return fake::LocateText(fake::TextOf(path), false, &where) && where.node;
-}
-
-bool GetAttributes(const char16_t* path, uint32_t* attributes) {
-  fake::Count("GetAttributes");
-  Location where;
-  if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node)
-    return false;
-  *attributes = fake::ReportedAttributes(*where.node);
-  return true;
 }
 
 File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
@@ -159,17 +170,6 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
   uint32_t attributes = source.node->attributes | kAttributeArchive;
   std::string bytes = source.node->bytes;
   fake::WriteFileAt(where, attributes)->bytes = bytes;
-  return true;
-}
-
-bool MakeDirectory(const char16_t* path) {
-  fake::Count("MakeDirectory");
-  ParsedPath parsed;
-  Location where;
-  if (!fake::LocateNew(path, &parsed, &where) ||
-      fake::IsUncreatable(fake::TheMachine().uncreatable_directories, parsed))
-    return false;
-  fake::CreateNode(where.parent, where.name, NodeKind::kDirectory);
   return true;
 }
 

@@ -118,6 +118,12 @@ std::vector<std::string> DumpTree();
 // Drive present in the list, but every access to it fails.
 void SetMediaPresent(char16_t letter, bool present);
 
+// GetFileAttributesW and CreateDirectoryW, reading a path as Win32 reads
+// it, for the contract's cases: the run itself looks at no attributes by
+// path and makes its folders through the folders it holds.
+bool AttributesByPath(std::u16string_view path, uint32_t* attributes);
+bool MakeDirectoryByPath(std::u16string_view path);
+
 // Link creation fails as without the right to create symbolic links.
 void DenyLinkCreation(bool deny);
 
