@@ -4,6 +4,7 @@
 // root's own folders, the two files next to the executable and the fixed
 // path is deleted, created or changed.
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,13 +51,32 @@ void LayOutCafe() {
   fake::AddFile(outside + u"\\common\\Game\\a.txt", "theirs");
 }
 
+// The places a run may change: the Steam root's steamapps and config
+// (where the café or an operator's link puts the Steam root), the fixed
+// path (where an operator's link puts its folder) and the two files next
+// to the executable. Whatever a
+// mover renamed away is the run's own moved, or is found moved.
+bool MayChange(const std::string& line) {
+  for (const char* root :
+       {"D:\\mystream\\Steam平台\\", "D:\\store\\Steam平台\\"}) {
+    for (const char* own : {"steamapps", "config"}) {
+      std::string place = std::string(root) + own;
+      if (line.starts_with(place + " [") || line.starts_with(place + "\\"))
+        return true;
+    }
+  }
+  return line.find(".moved") != std::string::npos ||
+         line.starts_with("C:\\Fendragate") ||
+         line.starts_with("D:\\fixed\\8007 [") ||
+         line.starts_with("C:\\Cafe\\Quorvel.log") ||
+         line.starts_with("C:\\Cafe\\steam_config.ini");
+}
+
 // Every entry outside the places a run may change, with its content.
 std::vector<std::string> Outside() {
   std::vector<std::string> lines;
   for (const std::string& line : fake::DumpTree()) {
-    if (line.starts_with("D:") || line.starts_with("C:\\Fendragate") ||
-        line.starts_with("C:\\Cafe\\Quorvel.log") ||
-        line.starts_with("C:\\Cafe\\steam_config.ini"))
+    if (MayChange(line))
       continue;
     lines.push_back(line);
     std::u16string path;
@@ -67,6 +87,29 @@ std::vector<std::string> Outside() {
   }
   return lines;
 }
+
+// What lies outside, taken before a run and again right after the one
+// move someone makes during it: the run leaves it as it was, the mover's
+// own change aside. What a run changes before any move is what a quiet
+// run changes, which the schedule without a move checks.
+class OutsideWatch {
+ public:
+  OutsideWatch() : expected_(Outside()) {}
+
+  void Move(const std::function<bool()>& act) {
+    if (act()) {
+      expected_ = Outside();
+      moved_ = true;
+    }
+  }
+
+  bool moved() const { return moved_; }
+  const std::vector<std::string>& expected() const { return expected_; }
+
+ private:
+  std::vector<std::string> expected_;
+  bool moved_ = false;
+};
 
 // How many points a run left alone has between its operations, for the
 // others to act at each of them; no count is asserted.
@@ -131,18 +174,18 @@ TEST(SharingTest, FolderMovedBetweenAnyTwoOperationsLeadsNowhereOutside) {
         for (uint64_t k = 0; k <= operations; ++k) {
           LayOutCafe();
           fake::LinksOpenAsTargets(as_targets);
-          std::vector<std::string> before = Outside();
+          OutsideWatch outside;
           uint64_t seen = 0;
           fake::SetBetweenOperations([&] {
             if (seen++ == k)
-              move.act(moved);
+              outside.Move([&] { return move.act(moved); });
           });
           int code = RunQuorvel();
           fake::SetBetweenOperations(nullptr);
           std::string where = fake::Utf8(moved) + " " + move.what +
                               " after operation " + std::to_string(k) +
                               (as_targets ? ", links opened as targets" : "");
-          ASSERT_EQ(Outside(), before) << where;
+          ASSERT_EQ(Outside(), outside.expected()) << where;
           ASSERT_TRUE(code == 0 || code == 1) << where;
           ASSERT_FALSE(fake::AnyEntryHeld()) << where;
           ASSERT_FALSE(fake::AnyFileOpen()) << where;
@@ -220,23 +263,25 @@ TEST(SharingTest, OperatorLinkPointedElsewhereLeadsNowhereOutside) {
       const uint64_t operations = fake::TotalOperations();
       for (uint64_t k = 0; k <= operations; ++k) {
         lay_out();
-        std::vector<std::string> before = Outside();
+        OutsideWatch outside;
         uint64_t seen = 0;
         // Until the run holds the folder the link leads to, that folder
         // is what the run finds; from then on, what it found is what it
         // works in.
         fake::SetBetweenOperations([&] {
           if (seen++ == k && fake::IsHeld(linked.real))
-            pointed += fake::TurnIntoLink(linked.link, linked.outside);
+            outside.Move(
+                [&] { return fake::TurnIntoLink(linked.link, linked.outside); });
         });
         int code = RunQuorvel();
         fake::SetBetweenOperations(nullptr);
         std::string where = std::string(linked.what) +
                             " pointed elsewhere after operation " +
                             std::to_string(k) + mode.what;
-        ASSERT_EQ(Outside(), before) << where;
+        ASSERT_EQ(Outside(), outside.expected()) << where;
         ASSERT_TRUE(code == 0 || code == 1) << where;
         ASSERT_FALSE(fake::AnyEntryHeld()) << where;
+        pointed += outside.moved();
       }
       // The link was held, and pointed elsewhere, at some point.
       EXPECT_GT(pointed, 0u) << linked.what << mode.what;
