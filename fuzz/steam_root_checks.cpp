@@ -41,6 +41,10 @@ bool IsReadOnlyLink(const std::u16string& path) {
 // this run made, and in common the links it made.
 void CheckNoOldManifests(const std::u16string& folder, bool top,
                          const std::vector<Mapping>& mappings) {
+  // A folder is the run's own only where its handle names it, in a path
+  // buffer: one that lies deeper than that is left as it is.
+  if (PositionOf(folder).size() > kMaxPathLength)
+    return;
   bool in_common = !top && fake::SameFolded(folder.substr(folder.rfind(u'\\')),
                                             u"\\common");
   for (const std::u16string& name : fake::ListNames(folder)) {
@@ -124,7 +128,7 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
     return;
   CheckNoOldManifests(steamapps, true, mappings);
   std::u16string common = steamapps + u"\\common";
-  if (!IsRealFolder(common))
+  if (!IsRealFolder(common) || PositionOf(common).size() > kMaxPathLength)
     return;
   // C:\Fendragate may itself lead into steamapps\common.
   bool fixed_path_here =
