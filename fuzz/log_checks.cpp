@@ -12,6 +12,18 @@
 
 namespace fuzzing {
 
+bool IsSwappedAway(const Cafe& cafe, std::u16string_view path) {
+  if (cafe.swapped.empty())
+    return false;
+  std::u16string folded = fake::Fold(std::u16string(path));
+  for (const std::u16string& place :
+       {fake::Fold(cafe.swapped), fake::Fold(cafe.swapped + u".moved")}) {
+    if (folded == place || folded.starts_with(place + u"\\"))
+      return true;
+  }
+  return false;
+}
+
 using fake::NodeKind;
 
 namespace {
@@ -225,7 +237,7 @@ Mapping CheckMapping(const Cafe& cafe, const LogEvent& event,
   // A link counts as made when a directory link is there afterwards:
   // where creating one makes nothing, one the reset could not remove
   // stands for it.
-  if (!link_failed)
+  if (!link_failed && !IsSwappedAway(cafe, mapping.link))
     Check(fake::KindOf(mapping.link) == NodeKind::kDirectoryLink &&
               (cafe.links_create_nothing ||
                fake::LinkTarget(mapping.link) == mapping.target),

@@ -42,7 +42,13 @@ struct Cafe {
   // by folded path; and the files made uncreatable, folded.
   std::map<std::u16string, std::u16string> plain_settings;
   std::vector<std::u16string> uncreatable;
+  // A folder someone else swapped for a link during the run, as a path:
+  // what stands there afterwards, and the folder renamed away, are theirs.
+  std::u16string swapped;
 };
+
+// `path` is what someone else swapped during the run, or lies inside it.
+bool IsSwappedAway(const Cafe& cafe, std::u16string_view path);
 
 inline std::u16string DriveRoot(char16_t letter) {
   return {letter, u':'};

@@ -287,22 +287,30 @@ struct Mover {
   uint64_t after = 0;
   std::u16string moved;
   std::u16string outside;
+  // The moved folder as a path through the Steam root, as the checks
+  // name what they find there.
+  std::u16string through_root;
 };
 
 std::optional<Mover> ConsumeMover(FuzzedDataProvider* in, const Cafe& cafe) {
   std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
   if (!root || !in->ConsumeBool())
     return std::nullopt;
-  std::u16string common = fake::Fold(*root + u"\\steamapps\\common\\");
-  std::u16string folded_root = fake::Fold(*root + u"\\");
+  // Where the folders are, not how a path spells them: a path into
+  // steamapps\common may lead out of it through a link, and then there is
+  // no common of the Steam root's own to move a folder in.
+  std::u16string folded_root = PositionOf(*root) + u"\\";
+  std::u16string common = PositionOf(*root + u"\\steamapps\\common") + u"\\";
+  if (common != folded_root + fake::Fold(u"steamapps\\common\\"))
+    return std::nullopt;
   std::vector<std::u16string> inside, outside;
   for (const std::u16string& folder : cafe.folders) {
-    std::u16string folded = fake::Fold(folder);
+    std::u16string folded = PositionOf(folder);
     if (folded.starts_with(common) &&
         fake::KindOf(folder) == fake::NodeKind::kDirectory)
       inside.push_back(folder);
     else if (!folded.starts_with(folded_root) &&
-             !fake::Fold(folded_root).starts_with(folded + u"\\"))
+             !folded_root.starts_with(folded + u"\\"))
       outside.push_back(folder);
   }
   if (inside.empty() || outside.empty())
@@ -310,6 +318,8 @@ std::optional<Mover> ConsumeMover(FuzzedDataProvider* in, const Cafe& cafe) {
   Mover mover;
   mover.after = in->ConsumeIntegralInRange<uint64_t>(0, 400);
   mover.moved = inside[in->ConsumeIntegralInRange<size_t>(0, inside.size() - 1)];
+  mover.through_root = *root + u"\\steamapps\\common\\" +
+                       PositionOf(mover.moved).substr(common.size());
   mover.outside =
       outside[in->ConsumeIntegralInRange<size_t>(0, outside.size() - 1)];
   return mover;
@@ -334,8 +344,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mover) {
     fake::SetBetweenOperations([&] {
       if (seen++ == mover->after &&
-          fake::MoveEntry(mover->moved, mover->moved + u".moved"))
+          fake::MoveEntry(mover->moved, mover->moved + u".moved")) {
         fake::AddDirectoryLink(mover->moved, mover->outside);
+        cafe.swapped = mover->through_root;
+      }
     });
   }
   RunRecord first = CheckOneRun(cafe);

@@ -39,8 +39,8 @@ bool IsReadOnlyLink(const std::u16string& path) {
 // Below steamapps, real folders included, nothing named like a manifest
 // is left but a folder the reset could not empty, at the top the copies
 // this run made, and in common the links it made.
-void CheckNoOldManifests(const std::u16string& folder, bool top,
-                         const std::vector<Mapping>& mappings) {
+void CheckNoOldManifests(const Cafe& cafe, const std::u16string& folder,
+                         bool top, const std::vector<Mapping>& mappings) {
   // A folder is the run's own only where its handle names it, in a path
   // buffer: one that lies deeper than that is left as it is.
   if (PositionOf(folder).size() > kMaxPathLength)
@@ -49,11 +49,12 @@ void CheckNoOldManifests(const std::u16string& folder, bool top,
                                             u"\\common");
   for (const std::u16string& name : fake::ListNames(folder)) {
     std::u16string path = folder + u"\\" + name;
-    if (path.size() > kMaxPathLength || !IsPlainName(name))
+    if (path.size() > kMaxPathLength || !IsPlainName(name) ||
+        IsSwappedAway(cafe, path))
       continue;
     std::optional<NodeKind> kind = fake::KindOf(path);
     if (kind == NodeKind::kDirectory) {
-      CheckNoOldManifests(path, false, mappings);
+      CheckNoOldManifests(cafe, path, false, mappings);
       continue;
     }
     if (!EndsWithManifestSuffix(name))
@@ -126,7 +127,7 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
   std::u16string steamapps = std::u16string(root) + u"\\steamapps";
   if (cafe.unlistable || !IsRealFolder(steamapps))
     return;
-  CheckNoOldManifests(steamapps, true, mappings);
+  CheckNoOldManifests(cafe, steamapps, true, mappings);
   std::u16string common = steamapps + u"\\common";
   if (!IsRealFolder(common) || PositionOf(common).size() > kMaxPathLength)
     return;
@@ -138,7 +139,7 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
     if (path.size() > kMaxPathLength || !IsPlainName(name) ||
         IsReadOnlyLink(path) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
-        IsOnTheExecutablesWay(cafe, common, name) ||
+        IsOnTheExecutablesWay(cafe, common, name) || IsSwappedAway(cafe, path) ||
         (fixed_path_here && fake::SameFolded(name, u"8007")))
       continue;
     Check(fake::KindOf(path) == NodeKind::kDirectoryLink &&
