@@ -15,9 +15,13 @@ namespace fuzzing {
 bool IsSwappedAway(const Cafe& cafe, std::u16string_view path) {
   if (cafe.swapped.empty())
     return false;
-  std::u16string folded = fake::Fold(std::u16string(path));
+  // Named as positions are: folded, lone surrogate halves replaced.
+  auto name = [](std::u16string_view text) {
+    return fake::Fold(fake::WithHalvesReplaced(text));
+  };
+  std::u16string folded = name(path);
   for (const std::u16string& place :
-       {fake::Fold(cafe.swapped), fake::Fold(cafe.swapped + u".moved")}) {
+       {name(cafe.swapped), name(cafe.swapped + u".moved")}) {
     if (folded == place || folded.starts_with(place + u"\\"))
       return true;
   }
