@@ -88,12 +88,12 @@ bool IsRunFile(const Cafe& cafe, const std::u16string& path) {
   return false;
 }
 
-// A link the path to the executable's folder goes through: the run holds
-// that folder as it found it, each link on the way as itself, so it
-// removes none of them.
-bool IsOnTheExecutablesWay(const Cafe& cafe, const std::u16string& folder,
-                           std::u16string_view name) {
-  std::optional<Way> way = WayOf(cafe.executable_folder);
+// A link the path to the executable's folder, or to the Steam root, goes
+// through: the run holds each as it found it, every link on the way as
+// itself, so it removes none of them.
+bool IsOnTheWay(std::u16string_view path, const std::u16string& folder,
+                std::u16string_view name) {
+  std::optional<Way> way = WayOf(path);
   if (!way)
     return false;
   std::u16string position =
@@ -139,7 +139,8 @@ void CheckSteamRootContent(const Cafe& cafe, std::u16string_view root,
     if (path.size() > kMaxPathLength || !IsPlainName(name) ||
         IsReadOnlyLink(path) ||
         fake::KindOf(path) == NodeKind::kDirectory || IsRunFile(cafe, path) ||
-        IsOnTheExecutablesWay(cafe, common, name) || IsSwappedAway(cafe, path) ||
+        IsOnTheWay(cafe.executable_folder, common, name) ||
+        IsOnTheWay(root, common, name) || IsSwappedAway(cafe, path) ||
         (fixed_path_here && fake::SameFolded(name, u"8007")))
       continue;
     Check(fake::KindOf(path) == NodeKind::kDirectoryLink &&
@@ -154,7 +155,10 @@ void CheckManifestCopies(const Cafe& cafe, std::u16string_view root,
                          const std::vector<Mapping>& mappings,
                          const std::vector<Area>& areas) {
   std::u16string steamapps = std::u16string(root) + u"\\steamapps";
-  if (cafe.unlistable || !IsRealFolder(steamapps))
+  // Deeper than its handle can name, steamapps is not the run's to copy
+  // into.
+  if (cafe.unlistable || !IsRealFolder(steamapps) ||
+      PositionOf(steamapps).size() > kMaxPathLength)
     return;
   std::vector<std::u16string> seen;
   for (const Mapping& mapping : mappings) {
