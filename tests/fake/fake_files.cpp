@@ -57,6 +57,7 @@ bool MakeDirectoryByPath(std::u16string_view path) {
   ParsedPath parsed;
   Location where;
   if (!LocateNew(text.c_str(), &parsed, &where) ||
+      TheMachine().uncreatable_directories.count(PathKeyOf(where)) ||
       IsUncreatable(TheMachine().uncreatable_directories, parsed))
     return false;
   CreateNode(where.parent, where.name, NodeKind::kDirectory);

@@ -77,10 +77,18 @@ void DumpFolder(const std::u16string& path, const Node& folder,
   }
 }
 
+// A fault belongs to a place, whatever way a path spells its folder:
+// where the folder exists already, it is keyed by where the entry would be.
 void AddPathTo(std::set<std::u16string>* paths, std::u16string_view text) {
   ParsedPath path;
-  if (ParsePath(text, &path))
-    paths->insert(PathKey(path));
+  if (!ParsePath(text, &path))
+    return;
+  Location where;
+  if (!path.parts.empty() && Locate(path, false, &where) && where.parent) {
+    paths->insert(PathKeyOf(where));
+    return;
+  }
+  paths->insert(PathKey(path));
 }
 
 }  // namespace
