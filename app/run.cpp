@@ -43,12 +43,13 @@ bool FormRunPaths(RunContext* ctx) {
 }
 
 // The phases up to the fixed Steam path, stopping at the first that ends
-// the run.
+// the run. The log is written out as each phase ends.
 RunEnd RunPhases(RunContext* ctx) {
   if (!FormRunPaths(ctx))
     return RunEnd::kExitFailure;
   LoadSettings(ctx);
   OpenRunLog(ctx);
+  WriteOutRunLog(ctx);
   OpenRandomSource(ctx);
   if (!FindSteamRoot(ctx)) {
     LogLine(ctx, kLogNoSteamRoot, {});
@@ -57,10 +58,13 @@ RunEnd RunPhases(RunContext* ctx) {
   ResetSteamRoot(ctx);
   BeginLibraryFile(ctx);
   if (!ScanGameFolders(ctx)) {
+    WriteOutRunLog(ctx);
     SealLibraryFile(ctx);
     return RunEnd::kExitFailure;
   }
+  WriteOutRunLog(ctx);
   FinishLibraryFile(ctx);
+  WriteOutRunLog(ctx);
   // The client cannot be reached without the fixed path: that is a
   // failure, not a run that succeeded.
   if (!EnsureFixedSteamPath(ctx))
@@ -128,5 +132,7 @@ int RunQuorvel() {
     return kExitFailure;
   if (end == RunEnd::kLaunch)
     LaunchSteam(&ctx);
-  return kExitSuccess;
+  // The client starts from the old library, which is whole; that the
+  // new one could not be written is a failure all the same.
+  return ctx.library_file_kept ? kExitFailure : kExitSuccess;
 }

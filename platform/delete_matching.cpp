@@ -129,4 +129,21 @@ bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) 
   return all_gone;
 }
 
+bool DeleteMatchingFiles(const HeldFolder& folder,
+                         bool (*is_match)(std::u16string_view name)) {
+  if (!folder.own())
+    return true;
+  std::vector<NamedEntry> children;
+  bool all_gone = ListEntries(folder, &children);
+  for (const NamedEntry& child : children) {
+    if ((child.attributes & (kAttributeDirectory | kAttributeReparsePoint)) ||
+        !is_match(child.name))
+      continue;
+    PathBuffer path;
+    all_gone = ChildPath(folder, child.name, &path) &&
+               DeleteEntry(folder, child.name, child.attributes) && all_gone;
+  }
+  return all_gone;
+}
+
 }  // namespace platform

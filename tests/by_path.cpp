@@ -54,8 +54,20 @@ platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
 
 bool CopyToNewFile(const char16_t* from, const char16_t* to) {
   HeldParent parent(to);
-  return parent.get() &&
-         platform::CopyToNewFile(from, parent.get(), parent.name());
+  platform::EntryFacts facts;
+  platform::Held* source =
+      platform::HoldEntry(from, false, platform::HoldFor::kKeeping, &facts);
+  if (!source)
+    return false;
+  platform::File* copy =
+      parent.get() ? platform::CopyToNewFile(source, parent.get(),
+                                             parent.name(), UINT64_MAX)
+                   : nullptr;
+  platform::ReleaseHeld(source);
+  if (!copy)
+    return false;
+  platform::CloseFile(copy);
+  return true;
 }
 
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target) {

@@ -11,6 +11,7 @@ namespace by_path {
 platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
                                    platform::EntryFacts* facts);
 
+// The file at `from`, held with links followed, copied to a new file.
 bool CopyToNewFile(const char16_t* from, const char16_t* to);
 
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target);

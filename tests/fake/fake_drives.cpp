@@ -31,7 +31,8 @@ void AttachPendingDrive() {
 namespace platform {
 
 uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
-  fake::Count("QueryDriveRoots");
+  if (!fake::Count("QueryDriveRoots"))
+    return 0;
   fake::Machine& machine = fake::TheMachine();
   uint32_t needed =
       static_cast<uint32_t>(machine.drives.size()) * fake::kUnitsPerDrive + 1;
