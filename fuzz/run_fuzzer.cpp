@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,12 +81,21 @@ void CheckDraws(const Cafe& cafe, const LibraryShape& shape) {
 // A run that got through without arguments imports the patch hidden and
 // waits for it, then starts the client shown through the fixed path.
 void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
-                 int exit_code, size_t started_before) {
+                 int exit_code, std::optional<bool> library_kept,
+                 size_t started_before) {
   const std::vector<fake::StartedProcess>& all = fake::StartedProcesses();
   std::vector<fake::StartedProcess> started(all.begin() + started_before,
                                             all.end());
-  if (exit_code != kExitSuccess || cafe.argument_count >= 2 ||
-      cafe.starts_fail) {
+  // A library file not rewritten fails the run, but the client is started
+  // from the old one all the same; without a log that says so, a failed
+  // run may have started it or not.
+  bool fixed_path = fake::KindOf(u"C:\\Fendragate\\8007").has_value();
+  if (exit_code == kExitFailure && fixed_path && !library_kept &&
+      started.empty())
+    return;
+  bool launched = exit_code == kExitSuccess ||
+                  (fixed_path && library_kept.value_or(true));
+  if (!launched || cafe.argument_count >= 2 || cafe.starts_fail) {
     Check(started.empty(),
           "nothing started by a failed run, a run with arguments or when "
           "starts fail");
@@ -109,6 +119,9 @@ void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
 // What one run left, for comparing a second run with the first.
 struct RunRecord {
   int exit_code = 0;
+  // Whether the log named a library file as not rewritten; unknown
+  // without a log.
+  std::optional<bool> library_kept;
   std::vector<std::string> tree;  // without the two library files
   std::optional<std::string> log;
   std::vector<LibraryEntry> entries;  // without their draws
@@ -153,6 +166,14 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
       CheckManifestCopies(cafe, *root, findings.mappings, areas);
     }
     CheckRunEnd(findings, scan_stops, record->exit_code);
+    // A library file named as not rewritten is the old one byte for byte.
+    for (const std::u16string& kept : findings.kept) {
+      bool library = kept == files[1];
+      Check((library ? after.library : after.library_copy) ==
+                (library ? before.library : before.library_copy),
+            "a library file not rewritten stays as it was");
+    }
+    record->library_kept = !findings.kept.empty();
   }
   if (library_written) {
     LibraryShape shape = CheckLibraryFile(*after.library);
@@ -164,9 +185,12 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
     if (log_written)
       CheckListedEntries(shape, findings.listed);
   }
-  if (copy_written) {
+  // The copy is made from the bytes of the library file, written or not.
+  if (copy_written && library_written) {
     Check(after.library_copy == after.library,
           "the library file's copy equals the library file");
+  } else if (copy_written) {
+    CheckLibraryFile(*after.library_copy);
   }
   CheckCreatedSettings(before, after);
   record->log = after.log;
@@ -262,7 +286,8 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   if (record.exit_code == kExitSuccess)
     Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
           "the fixed Steam path exists after a run that ends with 0");
-  CheckStarts(cafe, root, record.exit_code, started_before);
+  CheckStarts(cafe, root, record.exit_code, record.library_kept,
+              started_before);
   record.tree = TreeWithoutLibraryFiles(root);
   return record;
 }
@@ -325,6 +350,148 @@ std::optional<Mover> ConsumeMover(FuzzedDataProvider* in, const Cafe& cafe) {
   return mover;
 }
 
+// A run cut short after some operation (killed, crashed, the power
+// gone), or a drive that fills after some bytes, or both.
+struct Interruption {
+  std::optional<uint64_t> cut_after;
+  char16_t full_drive = 0;
+  uint64_t room = 0;
+};
+
+std::optional<Interruption> ConsumeInterruption(FuzzedDataProvider* in,
+                                                const Cafe& cafe) {
+  if (!in->ConsumeBool())
+    return std::nullopt;
+  Interruption stop;
+  if (in->ConsumeBool())
+    stop.cut_after = in->ConsumeIntegralInRange<uint64_t>(0, 600);
+  if (!stop.cut_after || in->ConsumeBool()) {
+    stop.full_drive = cafe.drives[in->ConsumeIntegralInRange<size_t>(
+        0, cafe.drives.size() - 1)];
+    stop.room = in->ConsumeIntegralInRange<uint64_t>(0, 2048);
+  }
+  return stop;
+}
+
+// The entries named as the run names what it has not yet made whole.
+std::vector<std::string> TemporaryEntries() {
+  std::vector<std::string> found;
+  for (const std::string& line : fake::DumpTree()) {
+    std::u16string path = DumpedPath(line);
+    if (IsTemporaryName(path.substr(path.rfind(u'\\') + 1)))
+      found.push_back(line);
+  }
+  return found;
+}
+
+// A file the run makes whole is what it was before or a whole new one.
+void CheckOldOrWhole(const std::optional<std::string>& before,
+                     const std::optional<std::string>& after,
+                     const char* promise) {
+  if (after == before)
+    return;
+  Check(after.has_value(), promise);
+  CheckLibraryFile(*after);
+}
+
+// The files directly in the Steam root's steamapps, read through it.
+std::map<std::u16string, std::string> SteamAppsFiles(
+    const std::optional<std::u16string>& root) {
+  std::map<std::u16string, std::string> files;
+  if (!root)
+    return files;
+  std::u16string steamapps = *root + u"\\steamapps";
+  for (const std::u16string& name : fake::ListNames(steamapps)) {
+    std::u16string path = steamapps + u"\\" + name;
+    std::optional<std::string> bytes = fake::ReadFile(path);
+    if (bytes && fake::KindOf(path) == fake::NodeKind::kFile)
+      files[name] = *bytes;
+  }
+  return files;
+}
+
+// A manifest copy under its name that was not there before is the whole
+// of a game's manifest of that name.
+void CheckNoCutCopies(const Cafe& cafe,
+                      const std::optional<std::u16string>& root,
+                      const std::map<std::u16string, std::string>& before) {
+  for (const auto& [name, bytes] : SteamAppsFiles(root)) {
+    auto old = before.find(name);
+    if (!EndsWithManifestSuffix(name) ||
+        (old != before.end() && old->second == bytes))
+      continue;
+    // Any folder of a store folder may be a game the scan maps.
+    bool whole = false;
+    for (char16_t letter : cafe.drives) {
+      std::u16string store = DriveRoot(letter) + u"\\mystream";
+      for (const std::u16string& game : fake::ListNames(store))
+        whole = whole || fake::ReadFile(store + u"\\" + game +
+                                        u"\\steamApps\\" + name) == bytes;
+    }
+    Check(whole, "no manifest copy is cut under its name");
+  }
+}
+
+// The fixed path is where it was, or the link to the Steam root.
+void CheckFixedPath(const std::optional<std::u16string>& root,
+                    const std::vector<std::string>& before) {
+  std::optional<fake::NodeKind> kind = fake::KindOf(u"C:\\Fendragate\\8007");
+  if (!kind)
+    return;
+  bool there_before = false;
+  for (const std::string& line : before)
+    there_before = there_before || line.starts_with("C:\\Fendragate\\8007 [");
+  Check(there_before || (kind == fake::NodeKind::kDirectoryLink && root &&
+                         fake::LinkTarget(u"C:\\Fendragate\\8007") == *root),
+        "a run cut short leaves no fixed path but the link");
+}
+
+// A run that is cut short, or meets a full drive: nothing outside its
+// places changes, and what the client reads is old or whole.
+void CheckInterruptedRun(const Cafe& cafe, const Interruption& stop) {
+  std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
+  std::vector<Area> areas = AllowedAreas(cafe, root);
+  Snapshot before = TakeSnapshot(cafe);
+  Written written_before = ReadWritten(cafe, root);
+  std::vector<std::string> temporary_before = TemporaryEntries();
+  std::map<std::u16string, std::string> steamapps_before = SteamAppsFiles(root);
+  if (stop.full_drive)
+    fake::FillDriveAfter(stop.full_drive, stop.room);
+  if (stop.cut_after)
+    fake::CutShortAfter(*stop.cut_after);
+  Show(cafe, "before", -1, areas);
+  int exit_code = RunQuorvel();
+  Show(cafe, "after", exit_code, areas);
+  Check(exit_code == kExitSuccess || exit_code == kExitFailure,
+        "exit code 0 or 1");
+  bool cut = fake::WasCutShort();
+  fake::EndCutShortRun();
+  if (stop.full_drive)
+    fake::FillDriveAfter(stop.full_drive, UINT64_MAX);
+  std::vector<Area> after_areas = AllowedAreas(cafe, root);
+  areas.insert(areas.end(), after_areas.begin(), after_areas.end());
+  Snapshot after = TakeSnapshot(cafe);
+  ShowDifference(before.tree, after.tree);
+  std::string change = ChangeOutside(before, after, areas);
+  Check(change.empty(), change.c_str());
+  Written written = ReadWritten(cafe, root);
+  CheckOldOrWhole(written_before.library, written.library,
+                  "the library file is the old one or a whole new one");
+  CheckOldOrWhole(written_before.library_copy, written.library_copy,
+                  "the library copy is the old one or a whole new one");
+  if (written.library != written_before.library &&
+      written.library_copy != written_before.library_copy)
+    Check(written.library == written.library_copy,
+          "the library file's copy equals the library file");
+  CheckCreatedSettings(written_before, written);
+  CheckNoCutCopies(cafe, root, steamapps_before);
+  CheckFixedPath(root, before.tree);
+  // A run that is not cut short takes back what it could not make whole.
+  if (!cut)
+    Check(TemporaryEntries() == temporary_before,
+          "a run that ends leaves no temporary file");
+}
+
 }  // namespace
 
 }  // namespace fuzzing
@@ -340,6 +507,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cafe.executable_folder + u"\\steam_config.ini",
       AllowedAreas(cafe, ExpectedSteamRoot(cafe)));
   std::optional<Mover> mover = ConsumeMover(&in, cafe);
+  std::optional<Interruption> stop;
+  if (!mover)
+    stop = ConsumeInterruption(&in, cafe);
+  if (stop) {
+    // The whole run after it ends as any run does, its temporary files
+    // taken back.
+    std::vector<std::string> temporary_before = TemporaryEntries();
+    CheckInterruptedRun(cafe, *stop);
+    CheckOneRun(cafe);
+    for (const std::string& line : TemporaryEntries())
+      Check(std::find(temporary_before.begin(), temporary_before.end(),
+                      line) != temporary_before.end(),
+            "a whole run after one cut short leaves no temporary file");
+    return 0;
+  }
   uint64_t seen = 0;
   if (mover) {
     fake::SetBetweenOperations([&] {

@@ -11,14 +11,6 @@ bool NextTemporaryName(RunContext* ctx, PathBuffer* name) {
   return FormTemporaryName(ctx->next_temporary_number++, name);
 }
 
-// Something stands at `name` in the folder, so that a make that failed
-// there may try the next name; anything else that kept it from being
-// made would keep the next one out too.
-bool IsNameTaken(const platform::HeldFolder& folder, const PathBuffer& name) {
-  platform::ScopedHold entry;
-  return entry.HoldChild(folder.inside(), name.view(), true,
-                         platform::HoldFor::kKeeping);
-}
 
 // Absent, or a plain file of the run's own: what the rename may replace.
 // An entry that cannot be looked at is left to the rename, which
@@ -33,6 +25,12 @@ bool MayReplace(const platform::HeldFolder& folder, std::u16string_view name) {
 
 }  // namespace
 
+bool IsNameTaken(const platform::HeldFolder& folder, std::u16string_view name) {
+  platform::ScopedHold entry;
+  return entry.HoldChild(folder.inside(), name, true,
+                         platform::HoldFor::kKeeping);
+}
+
 platform::File* CreateTemporaryFile(RunContext* ctx,
                                     const platform::HeldFolder& folder,
                                     platform::Held* copy_of, uint64_t max_size,
@@ -46,7 +44,7 @@ platform::File* CreateTemporaryFile(RunContext* ctx,
                                           name->c_str(), max_size)
                 : platform::OpenFileForWriting(folder.inside(), name->c_str(),
                                                true, &facts);
-    if (file || !IsNameTaken(folder, *name))
+    if (file || !IsNameTaken(folder, name->view()))
       return file;
   }
   return nullptr;
@@ -65,19 +63,35 @@ bool MoveIntoPlace(platform::File* file, const platform::HeldFolder& folder,
   return false;
 }
 
-WholeFile WriteWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
-                         std::u16string_view name, std::string_view bytes) {
-  if (!MayReplace(folder, name))
-    return WholeFile::kRefused;
+namespace {
+
+// `bytes` written to a new temporary file and moved to `name`.
+bool WriteAndMove(RunContext* ctx, const platform::HeldFolder& folder,
+                  std::u16string_view name, std::string_view bytes,
+                  bool replace) {
   PathBuffer temporary;
   platform::File* file =
       CreateTemporaryFile(ctx, folder, nullptr, 0, &temporary);
   if (!file)
-    return WholeFile::kFailed;
+    return false;
   if (!platform::WriteToFile(file, bytes.data(), bytes.size())) {
     platform::DiscardFile(file);
-    return WholeFile::kFailed;
+    return false;
   }
-  return MoveIntoPlace(file, folder, name, true) ? WholeFile::kWritten
-                                                 : WholeFile::kFailed;
+  return MoveIntoPlace(file, folder, name, replace);
+}
+
+}  // namespace
+
+WholeFile WriteWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
+                         std::u16string_view name, std::string_view bytes) {
+  if (!MayReplace(folder, name))
+    return WholeFile::kRefused;
+  return WriteAndMove(ctx, folder, name, bytes, true) ? WholeFile::kWritten
+                                                      : WholeFile::kFailed;
+}
+
+bool WriteNewWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
+                       std::u16string_view name, std::string_view bytes) {
+  return WriteAndMove(ctx, folder, name, bytes, false);
 }

@@ -24,6 +24,10 @@ enum class WholeFile {
   kFailed,
 };
 
+// Something stands at `name` in the held folder: the entry itself, a
+// link whose target is missing too.
+bool IsNameTaken(const platform::HeldFolder& folder, std::u16string_view name);
+
 // A new file under the run's next free temporary name in the held
 // `folder`: empty, or a copy of the held file `copy_of` of at most
 // `max_size` bytes. nullptr, with nothing left, when none can be made;
@@ -44,3 +48,9 @@ bool MoveIntoPlace(platform::File* file, const platform::HeldFolder& folder,
 // through the folder just before.
 WholeFile WriteWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
                          std::u16string_view name, std::string_view bytes);
+
+// Makes `bytes` the whole content of a new file `name` in the held
+// folder, only where nothing stands: false when something does (the
+// move replaces nothing), or it cannot be made whole.
+bool WriteNewWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
+                       std::u16string_view name, std::string_view bytes);

@@ -25,9 +25,10 @@ namespace platform {
 bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern);
 
 // Deletes every plain file directly in the held `folder` (no folder, no
-// link) whose long name `is_match` takes, through the folder's handle, as
-// DeleteMatching deletes. False when one stayed or may have. Nothing
-// happens in a folder that is not held as the run's own.
+// link) whose long name `is_match` takes, through the handle the run
+// makes its files through (a folder held as found may lead through a
+// link), as DeleteMatching deletes. False when one stayed or may have.
+// Nothing happens in a folder that is not held.
 bool DeleteMatchingFiles(const HeldFolder& folder,
                          bool (*is_match)(std::u16string_view name));
 

@@ -258,7 +258,9 @@ void FillDriveAfter(char16_t letter, uint64_t bytes) {
   auto drive = TheMachine().drives.find(letter);
   if (drive == TheMachine().drives.end())
     return;
-  drive->second.capacity = BytesOnDrive(letter) + bytes;
+  drive->second.capacity = bytes == kUnlimitedCapacity
+                               ? kUnlimitedCapacity
+                               : BytesOnDrive(letter) + bytes;
 }
 
 void FailFlushes(bool fail) { TheMachine().fail_flushes = fail; }

@@ -161,6 +161,7 @@ void AttachDriveDuringFetch(char16_t letter, int times = 1);
 // The drive holds `bytes` more than its files hold now, and then is full:
 // a write that passes that writes what fits and fails, and nothing new
 // can be made on it; what is removed or emptied gives room back.
+// UINT64_MAX: it never fills again.
 void FillDriveAfter(char16_t letter, uint64_t bytes);
 
 // FlushFile fails, as when the disk errs writing out what it cached.
