@@ -91,3 +91,16 @@ target_link_libraries(quorvel_tests PRIVATE quorvel_scenario_reader)
 
 add_executable(quorvel_scenario ${CMAKE_SOURCE_DIR}/tests/diff/scenario_runner.cpp)
 target_link_libraries(quorvel_scenario PRIVATE quorvel_core quorvel_scenario_reader)
+
+# The documents: their links lead somewhere, and they quote every log
+# message as the run writes it.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME docs_check
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/docs_check.py
+            ${CMAKE_SOURCE_DIR})
+else()
+  message(WARNING "python3 not found: the docs_check test is not registered")
+  add_test(NAME docs_check_needs_python3 COMMAND ${CMAKE_COMMAND} -E false)
+  set_tests_properties(docs_check_needs_python3 PROPERTIES DISABLED TRUE)
+endif()
