@@ -97,3 +97,15 @@ target_link_libraries(quorvel_tests PRIVATE quorvel_scenario_reader)
 
 add_executable(quorvel_scenario ${CMAKE_SOURCE_DIR}/tests/diff/scenario_runner.cpp)
 target_link_libraries(quorvel_scenario PRIVATE quorvel_core quorvel_scenario_reader)
+
+# Each scenario's in-memory report must be the one beside it in
+# tests/scenarios/NAME.expected, which the differential suite holds the
+# run under Wine to as well; `quorvel_scenario --update FILE.scn...`
+# writes it. A test per scenario, found anew at every build.
+file(GLOB QUORVEL_SCENARIOS CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/tests/scenarios/*.scn)
+foreach(scenario ${QUORVEL_SCENARIOS})
+  get_filename_component(name ${scenario} NAME_WLE)
+  add_test(NAME ScenarioExpected.${name}
+           COMMAND quorvel_scenario --check ${scenario})
+endforeach()
