@@ -69,8 +69,8 @@ bool ReadText(std::string_view field, std::string* bytes, std::string* error);
 // The UTF-16 of a PATH field; false when it is empty or malformed.
 bool ReadPath(std::string_view field, std::u16string* path);
 
-// `bytes` written as a TEXT field that reads back as them: backslashes
-// doubled, control bytes and non-ASCII as \xNN.
+// `bytes` shown with the escapes of a TEXT field: backslashes doubled,
+// control bytes and non-ASCII as \xNN.
 std::string TextField(std::string_view bytes);
 
 // The bits of an ATTRS field; false when it is none.
