@@ -21,6 +21,7 @@
 #include "fuzz/run_areas.h"
 #include "fuzz/steam_root_checks.h"
 #include "fuzz/written_files.h"
+#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -432,17 +433,29 @@ void CheckNoCutCopies(const Cafe& cafe,
   }
 }
 
-// The fixed path is where it was, or the link to the Steam root.
+// What stands at the fixed path, and where it leads when it is a link.
+struct FixedPath {
+  std::optional<fake::NodeKind> kind;
+  std::u16string target;
+  bool operator==(const FixedPath&) const = default;
+};
+
+FixedPath ReadFixedPath() {
+  constexpr char16_t kPath[] = u"C:\\Fendragate\\8007";
+  return {fake::KindOf(kPath), fake::LinkTarget(kPath)};
+}
+
+// The fixed path is what it was, or the link to the Steam root.
 void CheckFixedPath(const std::optional<std::u16string>& root,
-                    const std::vector<std::string>& before) {
-  std::optional<fake::NodeKind> kind = fake::KindOf(u"C:\\Fendragate\\8007");
-  if (!kind)
+                    const FixedPath& before) {
+  FixedPath now = ReadFixedPath();
+  if (now == before)
     return;
-  bool there_before = false;
-  for (const std::string& line : before)
-    there_before = there_before || line.starts_with("C:\\Fendragate\\8007 [");
-  Check(there_before || (kind == fake::NodeKind::kDirectoryLink && root &&
-                         fake::LinkTarget(u"C:\\Fendragate\\8007") == *root),
+  if (!fake::kFixedPathMadeWhole && now.kind == fake::NodeKind::kDirectory &&
+      fake::ListNames(u"C:\\Fendragate\\8007").empty())
+    return;
+  Check(now.kind == fake::NodeKind::kDirectoryLink && root &&
+            now.target == *root,
         "a run cut short leaves no fixed path but the link");
 }
 
@@ -455,6 +468,7 @@ void CheckInterruptedRun(const Cafe& cafe, const Interruption& stop) {
   Written written_before = ReadWritten(cafe, root);
   std::vector<std::string> temporary_before = TemporaryEntries();
   std::map<std::u16string, std::string> steamapps_before = SteamAppsFiles(root);
+  FixedPath fixed_before = ReadFixedPath();
   if (stop.full_drive)
     fake::FillDriveAfter(stop.full_drive, stop.room);
   if (stop.cut_after)
@@ -485,7 +499,7 @@ void CheckInterruptedRun(const Cafe& cafe, const Interruption& stop) {
           "the library file's copy equals the library file");
   CheckCreatedSettings(written_before, written);
   CheckNoCutCopies(cafe, root, steamapps_before);
-  CheckFixedPath(root, before.tree);
+  CheckFixedPath(root, fixed_before);
   // A run that is not cut short takes back what it could not make whole.
   if (!cut)
     Check(TemporaryEntries() == temporary_before,

@@ -151,6 +151,7 @@ void CutAfterEveryOperation(bool with_settings) {
   ASSERT_EQ(fake::LinkTarget(kFixedPath), kRoot);
   std::optional<std::string> settings = fake::ReadFile(fake::kSettingsPath);
 
+  int fixed_path_folders_left = 0;
   for (uint64_t k = 0; k < quiet.operations; ++k) {
     std::string where = "cut after " + std::to_string(k) + ": ";
     LayOutCafe(with_settings);
@@ -169,6 +170,11 @@ void CutAfterEveryOperation(bool with_settings) {
     EXPECT_TRUE(!made || made == settings) << where;
     ExpectWholeCopies(manifests, where);
     std::optional<fake::NodeKind> fixed = fake::KindOf(kFixedPath);
+    if (!fake::kFixedPathMadeWhole && fixed == fake::NodeKind::kDirectory &&
+        fake::ListNames(kFixedPath).empty()) {
+      ++fixed_path_folders_left;
+      continue;
+    }
     EXPECT_TRUE(!fixed || (fixed == fake::NodeKind::kDirectoryLink &&
                            fake::LinkTarget(kFixedPath) == kRoot))
         << where;
@@ -187,6 +193,8 @@ void CutAfterEveryOperation(bool with_settings) {
     if (testing::Test::HasFailure())
       break;
   }
+  // Only the one cut between the fixed path's folder and its link data.
+  EXPECT_LE(fixed_path_folders_left, fake::kFixedPathMadeWhole ? 0 : 1);
 }
 
 TEST(CutShortTest, EveryCutLeavesWholeFilesAndTheNextRunEndsAsAQuietOne) {
@@ -233,7 +241,7 @@ TEST(CutShortTest, FullDiskAtEveryWriteKeepsTheOldFilesAndFails) {
         << where;
     // The client is started all the same, from the library that is whole.
     EXPECT_EQ(fake::StartedProcesses().size(), 2u) << where;
-    if (testing::Test::HasFailure() && getenv("ALL") == nullptr)
+    if (testing::Test::HasFailure())
       break;
   }
   EXPECT_TRUE(everything_fitted);

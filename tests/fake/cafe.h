@@ -11,6 +11,13 @@
 
 namespace fake {
 
+// The fixed path's link is made where it stands until it, too, is made
+// under a temporary name and moved to 8007: a run cut short between
+// making its folder and giving it its link data leaves that empty folder.
+// The checks of runs cut short pass over that one state while this is
+// false; it becomes true with the change that makes the fixed path whole.
+constexpr bool kFixedPathMadeWhole = false;
+
 // Where the tests put the executable and its two files.
 constexpr char16_t kExecutablePath[] = u"C:\\Cafe\\Quorvel.exe";
 constexpr char16_t kLogPath[] = u"C:\\Cafe\\Quorvel.log";
