@@ -252,6 +252,20 @@ void ShowDifference(const std::vector<std::string>& before,
   }
 }
 
+// Nothing changed outside the places a run may change. The places are
+// where their names lead before the run and after it: a link the run made
+// may lie on the way to one; `areas` gets both.
+void CheckNothingOutside(const Cafe& cafe,
+                         const std::optional<std::u16string>& root,
+                         std::vector<Area>* areas, const Snapshot& before) {
+  std::vector<Area> after_areas = AllowedAreas(cafe, root);
+  areas->insert(areas->end(), after_areas.begin(), after_areas.end());
+  Snapshot after = TakeSnapshot(cafe);
+  ShowDifference(before.tree, after.tree);
+  std::string change = ChangeOutside(before, after, *areas);
+  Check(change.empty(), change.c_str());
+}
+
 RunRecord CheckOneRun(const Cafe& cafe) {
   std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
   std::vector<Area> areas = AllowedAreas(cafe, root);
@@ -274,14 +288,7 @@ RunRecord CheckOneRun(const Cafe& cafe) {
         "exit code 1 without a Steam root");
   Check(!fake::AnyFileOpen(), "no file left open");
   Check(!fake::RandomSourceOpen(), "random source closed");
-  // The places are where their names lead before the run and after it:
-  // a link the run made may lie on the way to one.
-  std::vector<Area> after_areas = AllowedAreas(cafe, root);
-  areas.insert(areas.end(), after_areas.begin(), after_areas.end());
-  Snapshot after = TakeSnapshot(cafe);
-  ShowDifference(before.tree, after.tree);
-  std::string change = ChangeOutside(before, after, areas);
-  Check(change.empty(), change.c_str());
+  CheckNothingOutside(cafe, root, &areas, before);
   CheckWritten(cafe, root, areas, list, scan_stops, written_before,
                ReadWritten(cafe, root), &record);
   if (record.exit_code == kExitSuccess)
@@ -482,12 +489,7 @@ void CheckInterruptedRun(const Cafe& cafe, const Interruption& stop) {
   fake::EndCutShortRun();
   if (stop.full_drive)
     fake::FillDriveAfter(stop.full_drive, UINT64_MAX);
-  std::vector<Area> after_areas = AllowedAreas(cafe, root);
-  areas.insert(areas.end(), after_areas.begin(), after_areas.end());
-  Snapshot after = TakeSnapshot(cafe);
-  ShowDifference(before.tree, after.tree);
-  std::string change = ChangeOutside(before, after, areas);
-  Check(change.empty(), change.c_str());
+  CheckNothingOutside(cafe, root, &areas, before);
   Written written = ReadWritten(cafe, root);
   CheckOldOrWhole(written_before.library, written.library,
                   "the library file is the old one or a whole new one");

@@ -52,7 +52,8 @@ platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
                       : nullptr;
 }
 
-bool CopyToNewFile(const char16_t* from, const char16_t* to) {
+bool CopyToNewFile(const char16_t* from, const char16_t* to,
+                   uint64_t max_size) {
   HeldParent parent(to);
   platform::EntryFacts facts;
   platform::Held* source =
@@ -61,7 +62,7 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
     return false;
   platform::File* copy =
       parent.get() ? platform::CopyToNewFile(source, parent.get(),
-                                             parent.name(), UINT64_MAX)
+                                             parent.name(), max_size)
                    : nullptr;
   platform::ReleaseHeld(source);
   if (!copy)

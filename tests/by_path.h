@@ -4,6 +4,8 @@
 // opens its entries through the folders it holds for the whole run.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 namespace by_path {
@@ -11,8 +13,10 @@ namespace by_path {
 platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
                                    platform::EntryFacts* facts);
 
-// The file at `from`, held with links followed, copied to a new file.
-bool CopyToNewFile(const char16_t* from, const char16_t* to);
+// The file at `from`, held with links followed, copied to a new file of
+// at most `max_size` bytes.
+bool CopyToNewFile(const char16_t* from, const char16_t* to,
+                   uint64_t max_size = UINT64_MAX);
 
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target);
 
