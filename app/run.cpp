@@ -125,6 +125,9 @@ int RunQuorvel() {
   platform::SilenceDriveErrors();
   RunContext ctx;
   RunEnd end = RunPhases(&ctx);
+  // The last phase's lines, an early end's among them, before anything
+  // is given up.
+  WriteOutRunLog(&ctx);
   ReleaseRun(&ctx);
   lock.Release();
   platform::RestoreStartupErrorMode();

@@ -44,6 +44,9 @@ void WriteOutRunLog(RunContext* ctx) {
     WriteOutText(&ctx->run_log);
 }
 
+// As with WriteOutRunLog, a log that could not be written is known to
+// no one but itself.
 void CloseRunLog(RunContext* ctx) {
-  CloseTextFile(&ctx->run_log);
+  if (ctx->run_log.is_open())
+    CloseTextFile(&ctx->run_log);
 }

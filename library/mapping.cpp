@@ -100,6 +100,8 @@ void CopyManifest(RunContext* ctx, platform::Held* manifest,
   PathBuffer temporary;
   platform::File* copy = CreateTemporaryFile(ctx, ctx->steamapps, manifest,
                                              kMaxManifestSize, &temporary);
+  // A copy that could not be made whole is gone again; the mapping goes
+  // on without it, as it does when the first copy of the name won.
   if (copy)
     MoveIntoPlace(copy, ctx->steamapps, manifest_name, false);
 }
