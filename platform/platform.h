@@ -44,6 +44,20 @@ bool GetExecutablePath(PathBuffer* out);
 // units needed, final NUL included; 0 on failure.
 uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 
+// What kind of drive a root ("X:\") is, as GetDriveTypeW tells; the
+// values are Windows' own. A drive keeps its kind without media.
+enum class DriveKind : uint32_t {
+  kUnknown = 0,
+  kNoRoot = 1,  // not a drive root
+  kRemovable = 2,
+  kFixed = 3,
+  kRemote = 4,
+  kCdRom = 5,
+  kRamDisk = 6,
+};
+
+DriveKind QueryDriveKind(const char16_t* root);
+
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.
 bool PathExists(const char16_t* path);

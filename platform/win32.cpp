@@ -114,6 +114,12 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
   return GetLogicalDriveStringsW(length, Wide(buffer));
 }
 
+DriveKind QueryDriveKind(const char16_t* root) {
+  UINT kind = GetDriveTypeW(Wide(root));
+  return kind <= DRIVE_RAMDISK ? static_cast<DriveKind>(kind)
+                               : DriveKind::kUnknown;
+}
+
 bool PathExists(const char16_t* path) {
   return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
 }

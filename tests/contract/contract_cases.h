@@ -10,7 +10,9 @@
 //
 //   wine        TEXT                  Wine 8 differs: what it gives, and
 //                                     why the case's result is Windows'
-//   drive       X  [no-media]         drive X: besides C: and D:
+//   drive       X  [no-media] [KIND]  drive X: besides C: and D:, a fixed
+//                                     disk unless KIND names another kind
+//                                     (as drive-kind gives them)
 //   short-names off                   D: makes no 8.3 names
 //   dir         PATH  [ATTRS]         a folder, parents made
 //   file        PATH  TEXT  [ATTRS]   a file holding TEXT

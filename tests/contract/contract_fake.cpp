@@ -14,8 +14,8 @@ bool BeginCase() {
 
 void EndCase() { fake::Reset(); }
 
-bool AddDrive(char16_t letter, bool media) {
-  fake::AddDrive(letter);
+bool AddDrive(char16_t letter, bool media, platform::DriveKind kind) {
+  fake::AddDrive(letter, kind);
   fake::SetMediaPresent(letter, media);
   return true;
 }

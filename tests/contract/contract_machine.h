@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace contract {
 
 // An empty machine with drives C: and D:.
@@ -16,7 +18,8 @@ bool BeginCase();
 // Whatever the case left goes; the next case starts from nothing.
 void EndCase();
 
-bool AddDrive(char16_t letter, bool media);
+// Drive X: of `kind`, with or without media.
+bool AddDrive(char16_t letter, bool media, platform::DriveKind kind);
 
 // D: stops making 8.3 names.
 bool TurnShortNamesOff();

@@ -100,15 +100,42 @@ bool LayOpen(const Line& line, Others* others) {
   return file != nullptr;
 }
 
+// The names the cases give the kinds of drive, in Windows' order.
+constexpr const char* kDriveKindNames[] = {
+    "unknown", "no-root", "removable", "fixed", "remote", "cdrom", "ramdisk"};
+
+std::string DriveKindText(platform::DriveKind kind) {
+  size_t index = static_cast<size_t>(kind);
+  return index < std::size(kDriveKindNames) ? kDriveKindNames[index]
+                                            : "(kind " + std::to_string(index) + ")";
+}
+
+// "drive X [no-media] [KIND]": a fixed disk with media unless it says.
+bool LayDrive(const std::vector<std::string>& f) {
+  bool media = true;
+  platform::DriveKind kind = platform::DriveKind::kFixed;
+  for (size_t i = 1; i < f.size(); ++i) {
+    size_t named = std::find(std::begin(kDriveKindNames),
+                             std::end(kDriveKindNames), f[i]) -
+                   std::begin(kDriveKindNames);
+    if (f[i] == "no-media")
+      media = false;
+    else if (named < std::size(kDriveKindNames))
+      kind = static_cast<platform::DriveKind>(named);
+    else
+      return false;
+  }
+  return f[0].size() == 1 &&
+         AddDrive(static_cast<char16_t>(f[0][0]), media, kind);
+}
+
 // One layout line on the machine; false when it could not be made.
 bool Lay(const Line& line, Others* others) {
   const std::string& d = line.directive;
   const std::vector<std::string>& f = line.fields;
   uint32_t attributes = 0;
   if (d == "drive")
-    return f[0].size() == 1 &&
-           AddDrive(static_cast<char16_t>(f[0][0]),
-                    !(f.size() > 1 && f[1] == "no-media"));
+    return LayDrive(f);
   if (d == "short-names")
     return f[0] == "off" && TurnShortNamesOff();
   if (d == "dir")
@@ -423,6 +450,8 @@ std::string Perform(const Line& step) {
   if (op == "short-name-form") return ShortNameForm(arg(0));
   if (op == "profile") return ProfileText(f);
   if (op == "drive-roots") return DriveRootsText();
+  if (op == "drive-kind")
+    return DriveKindText(platform::QueryDriveKind(p(0)));
   return "(unknown operation)";
 }
 

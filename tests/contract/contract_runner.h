@@ -54,6 +54,8 @@
 //                                                   units copied must match
 //   drive-roots            C:\|D:\                  QueryDriveRoots, with
 //                                                   its size query checked
+//   drive-kind ROOT        fixed | removable | cdrom | remote | ramdisk |
+//                          unknown | no-root       QueryDriveKind
 #pragma once
 
 #include <string>

@@ -152,11 +152,16 @@ bool BeginCase() { return EmptyDrives(); }
 
 void EndCase() { EmptyDrives(); }
 
-// Every drive a case may use is mapped for the whole suite; one without
-// media has no folder behind its letter.
-bool AddDrive(char16_t letter, bool media) {
+// Every drive a case may use is mapped for the whole suite, each a fixed
+// disk; one without media has no folder behind its letter, and is a CD
+// drive to Wine (tests/e2e/test_contract.py), as an empty one is.
+bool AddDrive(char16_t letter, bool media, platform::DriveKind kind) {
   bool mapped = TheDrives().folders.count(letter) > 0;
-  return media ? mapped : !mapped && letter == u'F';
+  if (media)
+    return mapped && kind == platform::DriveKind::kFixed;
+  return !mapped && letter == u'F' &&
+         (kind == platform::DriveKind::kFixed ||
+          kind == platform::DriveKind::kCdRom);
 }
 
 // Wine gives every entry a short name.

@@ -9,9 +9,10 @@ import unittest
 import zoneinfo
 
 from wine_harness import (
-    Cafe, DEFAULT_SETTINGS, FIXED_STEAM_PATH, FOLDER, LISTED_GAME, LOG_BOM,
-    Link, NOT_A_STEAM_GAME, NO_STEAM_ROOT, STEAM_ROOT, game, log_text, main,
-    mapping_lines, masked_log, merge, start_wine, steam_root, stop_wine)
+    CDROM, Cafe, DEFAULT_SETTINGS, FIXED_STEAM_PATH, FOLDER, LISTED_GAME,
+    LOG_BOM, Link, NOT_A_STEAM_GAME, NO_STEAM_ROOT, REMOVABLE, STEAM_ROOT,
+    game, log_text, main, mapping_lines, masked_log, merge, start_wine,
+    steam_root, stop_wine)
 
 setUpModule = start_wine
 tearDownModule = stop_wine
@@ -76,6 +77,47 @@ class DiscoveryTest(unittest.TestCase):
         # The run names the Steam root as it spells it, not as the disk does.
         self.assertEqual(masked_log(cafe.log()), log_text(*mapping_lines(
             ROOT_D, r'D:\mystream\GameB', 'appmanifest_570.acf', 'Foo')))
+
+
+class GuestMediaTest(unittest.TestCase):
+    """A stick (D:) and a disc (E:) whose letters come before the Steam
+    root's, as Wine's drive types make them: neither is looked at."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
+
+    @classmethod
+    def tearDownClass(cls):
+        start_wine()
+
+    def test_guest_media_are_neither_the_steam_root_nor_games(self):
+        cases = [
+            ('a Steam root and games', merge(
+                steam_root('D', patch=b'REGEDIT4\r\n'),
+                game('D', 'StickGame', manifest='appmanifest_1418630.acf'),
+                game('E', 'DiscGame', manifest='appmanifest_730.acf'))),
+            # A file named mystream on a guest's drive stops nothing.
+            ('files named mystream', {'D:/mystream': b'a file',
+                                      'E:/mystream': b'a file'}),
+        ]
+        for name, guest in cases:
+            with self.subTest(name):
+                root = 'F:/' + STEAM_ROOT
+                cafe = Cafe(self.id() + name, merge(
+                    guest, steam_root('F'), game('F', 'GameB'),
+                    fixed_path_to(root)))
+                before = {letter: cafe.tree(letter + ':/') for letter in 'DE'}
+                self.assertEqual(cafe.run('go'), 0)
+                self.assertEqual(masked_log(cafe.log()), log_text(
+                    *mapping_lines(r'F:\mystream\Steam平台',
+                                   r'F:\mystream\GameB',
+                                   'appmanifest_570.acf', 'Game')))
+                library = cafe.read(root + '/config/libraryfolders.vdf')
+                self.assertNotIn(b'mystream', library)
+                self.assertEqual(
+                    {letter: cafe.tree(letter + ':/') for letter in 'DE'},
+                    before)
 
 
 def utf16_settings(text):

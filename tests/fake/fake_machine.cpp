@@ -95,13 +95,14 @@ void AddPathTo(std::set<std::u16string>* paths, std::u16string_view text) {
 
 void Reset() { TheMachine() = Machine(); }
 
-void AddDrive(char16_t letter) {
+void AddDrive(char16_t letter, platform::DriveKind kind) {
   Machine& machine = TheMachine();
   letter = static_cast<char16_t>(
       letter >= u'a' && letter <= u'z' ? letter - 0x20 : letter);
   if (machine.drives.count(letter))
     return;
   Drive& drive = machine.drives[letter];
+  drive.kind = kind;
   drive.root = std::make_unique<Node>();
   drive.root->name = {letter, u':'};
   // NTFS roots are hidden system folders.

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace fake {
 
 enum class NodeKind { kFile, kDirectory, kDirectoryLink, kFileLink };
@@ -44,8 +46,11 @@ void Reset();
 
 // Adds drive `letter` (upper case) with an empty root folder, which
 // reports DIRECTORY | HIDDEN | SYSTEM (0x16) as an NTFS root does, and
-// with 8.3 short names. The builders below need the drive added first.
-void AddDrive(char16_t letter);
+// with 8.3 short names; a fixed disk unless `kind` says otherwise (a
+// guest's stick is removable, a disc drive kCdRom). The builders below
+// need the drive added first.
+void AddDrive(char16_t letter,
+              platform::DriveKind kind = platform::DriveKind::kFixed);
 
 // Whether the drive gives short names (NTFS on a system drive and Wine
 // do; many data volumes do not): turning them off strips them from every

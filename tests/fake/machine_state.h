@@ -65,6 +65,7 @@ struct Node {
 
 struct Drive {
   std::unique_ptr<Node> root;
+  platform::DriveKind kind = platform::DriveKind::kFixed;
   bool media = true;
   bool short_names = true;
 };
