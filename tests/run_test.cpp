@@ -101,6 +101,50 @@ TEST_F(RunTest, AnyArgumentStopsBeforeTheLaunch) {
   EXPECT_TRUE(fake::LogIsEmpty());
 }
 
+// The rebuild was done, but the client is not running: the exit code
+// tells it apart from a run that started it. A run with an argument
+// starts nothing and succeeds.
+TEST_F(RunTest, ClientThatCannotBeStartedEndsWithItsOwnCode) {
+  struct Case {
+    const char* what;
+    void (*fault)(const std::u16string& root);
+    int arguments;
+    int code;
+  } cases[] = {
+      {"no client in the Steam root",
+       [](const std::u16string& root) {
+         fake::RemoveEntry(root + u"\\steam.exe");
+       }, 1, 2},
+      {"fixed path to an old Steam root without it",
+       [](const std::u16string&) {
+         fake::AddDirectoryLink(u"C:\\Fendragate\\8007", u"E:\\old");
+         fake::AddDirectory(u"E:\\old");
+       }, 1, 2},
+      {"every start refused",
+       [](const std::u16string&) { fake::FailProcessStarts(true); }, 1, 2},
+      {"no client, started with an argument",
+       [](const std::u16string& root) {
+         fake::RemoveEntry(root + u"\\steam.exe");
+       }, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string root = fake::AddSteamRoot(u"D:");
+    fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+    c.fault(root);
+    fake::SetCommandLineArgumentCount(c.arguments);
+
+    EXPECT_EQ(RunQuorvel(), c.code) << c.what;
+
+    // A whole rebuild: the game is mapped, and the log says nothing else.
+    EXPECT_EQ(fake::KindOf(root + u"\\steamapps\\common\\Bravo"),
+              fake::NodeKind::kDirectoryLink)
+        << c.what;
+    EXPECT_EQ(LogLines().size(), 1u) << c.what;
+    EXPECT_FALSE(fake::AnyEntryHeld()) << c.what;
+  }
+}
+
 TEST_F(RunTest, FixedPathThatCannotBeMadeEndsTheRunAsAFailure) {
   fake::AddSteamRoot(u"D:");
   fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");

@@ -186,7 +186,7 @@ TEST(SharingTest, FolderMovedBetweenAnyTwoOperationsLeadsNowhereOutside) {
                               " after operation " + std::to_string(k) +
                               (as_targets ? ", links opened as targets" : "");
           ASSERT_EQ(Outside(), outside.expected()) << where;
-          ASSERT_TRUE(code == 0 || code == 1) << where;
+          ASSERT_TRUE(code == 0 || code == 1 || code == 2) << where;
           ASSERT_FALSE(fake::AnyEntryHeld()) << where;
           ASSERT_FALSE(fake::AnyFileOpen()) << where;
         }
@@ -279,7 +279,7 @@ TEST(SharingTest, OperatorLinkPointedElsewhereLeadsNowhereOutside) {
                             " pointed elsewhere after operation " +
                             std::to_string(k) + mode.what;
         ASSERT_EQ(Outside(), outside.expected()) << where;
-        ASSERT_TRUE(code == 0 || code == 1) << where;
+        ASSERT_TRUE(code == 0 || code == 1 || code == 2) << where;
         ASSERT_FALSE(fake::AnyEntryHeld()) << where;
         pointed += outside.moved();
       }

@@ -120,6 +120,28 @@ class LaunchTest(unittest.TestCase):
                                  cafe.unix(linked))
                 self.assertEqual(cafe.log(), LOG_BOM)
 
+    def test_client_that_cannot_be_started_ends_with_2(self):
+        """The rebuild was done and the patch imported, but no client
+        program stands behind the fixed path: CreateProcessW fails."""
+        cases = [
+            ('no steam.exe', steam_root('D', patch=PATCH), ROOT),
+            ('fixed path to an old Steam root without it', merge(
+                steam_root('D', client=True, patch=PATCH),
+                {OLD_ROOT + '/': FOLDER}), OLD_ROOT),
+        ]
+        for name, layout, linked in cases:
+            with self.subTest(name):
+                clear_test_registry()
+                cafe = Cafe(self.id() + name, merge(
+                    layout, {FIXED_STEAM_PATH: Link(linked)}))
+                self.assertEqual(cafe.run(), 2)
+                self.assertEqual(cafe.log(), LOG_BOM)
+                self.assertIsNotNone(
+                    cafe.read(ROOT + '/config/libraryfolders.vdf'))
+                self.assertEqual(registry_value(USER_KEY, 'Imported'), 'yes')
+                time.sleep(QUIET_WAIT)
+                self.assertIsNone(cafe.read(ROOT + '/' + RECORD))
+
     def test_registry_tool_runs_hidden_and_the_client_after_it(self):
         cafe = Cafe(self.id(), merge(
             steam_root('D', client=True, patch=PATCH),

@@ -32,6 +32,7 @@ void ResetCafe() {
   AddDirectory(u"C:\\Cafe");
   AddFile(kExecutablePath, "MZ");
   SetExecutablePath(kExecutablePath);
+  AddFile(kRegistryToolPath, "MZ");
 }
 
 void ResetCafeWithDrives(std::u16string_view letters) {

@@ -35,7 +35,8 @@ struct StartedProcess {
 
 // Empties the machine: no drives, no faults, no processes; executable at
 // C:\Cafe\Quorvel.exe, time 08:05:09, one command-line piece, system
-// program folder C:\Windows\system32, random draws 1, 2, 3, ...
+// program folder C:\Windows\system32 (its programs are not laid out),
+// random draws 1, 2, 3, ...
 void Reset();
 
 // --- Building the machine -------------------------------------------------
@@ -231,7 +232,9 @@ void FailRandomDraws(bool fail);
 // True while the random source is open.
 bool RandomSourceOpen();
 
-// Process starts fail (whatever the command line).
+// Process starts fail (whatever the command line). Without this, a start
+// fails as CreateProcessW's does when its program, the application or
+// else the command line's first word, is no file at its full path.
 void FailProcessStarts(bool fail);
 // Only starts that succeeded are recorded; OperationCounts() counts every
 // attempt.
