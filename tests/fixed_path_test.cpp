@@ -74,6 +74,8 @@ TEST_F(FixedPathTest, LinkThatCannotBeMadeIsLoggedWithTheSteamRoot) {
       {"parent cannot be made", [] {
          fake::MakeUncreatableDirectory(u"C:\\Fendragate");
        }},
+      // Nothing can be held there, and what is there is no fixed path.
+      {"parent is a file", [] { fake::AddFile(u"C:\\Fendragate", "x"); }},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -146,17 +146,33 @@ TEST_F(RunTest, ClientThatCannotBeStartedEndsWithItsOwnCode) {
 }
 
 TEST_F(RunTest, FixedPathThatCannotBeMadeEndsTheRunAsAFailure) {
-  fake::AddSteamRoot(u"D:");
-  fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
-  fake::DenyLinkCreation(true);
+  struct Case {
+    const char* what;
+    void (*fault)();
+    fake::NodeKind parent;
+  } cases[] = {
+      {"no right to create links", [] { fake::DenyLinkCreation(true); },
+       fake::NodeKind::kDirectory},
+      {"C:\\Fendragate is a file",
+       [] { fake::AddFile(u"C:\\Fendragate", "in the way"); },
+       fake::NodeKind::kFile},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::AddSteamRoot(u"D:");
+    fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+    c.fault();
 
-  EXPECT_EQ(RunQuorvel(), 1);
+    EXPECT_EQ(RunQuorvel(), 1) << c.what;
 
-  std::vector<std::u16string> lines = LogLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), u"TT:TT:TT\t影射Steam目录失败! D:\\mystream\\Steam平台\r\n");
-  EXPECT_TRUE(fake::StartedProcesses().empty());
-  EXPECT_EQ(fake::KindOf(u"C:\\Fendragate"), fake::NodeKind::kDirectory);
+    std::vector<std::u16string> lines = LogLines();
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines.back(),
+              u"TT:TT:TT\t影射Steam目录失败! D:\\mystream\\Steam平台\r\n")
+        << c.what;
+    EXPECT_TRUE(fake::StartedProcesses().empty()) << c.what;
+    EXPECT_EQ(fake::KindOf(u"C:\\Fendragate"), c.parent) << c.what;
+  }
 }
 
 TEST_F(RunTest, UnlistableStoreFolderEndsWithASealedLibraryFile) {
