@@ -14,9 +14,14 @@ bool BeginCase() {
 
 void EndCase() { fake::Reset(); }
 
-bool AddDrive(char16_t letter, bool media, platform::DriveKind kind) {
-  fake::AddDrive(letter, kind);
+bool AddDrive(char16_t letter, bool media) {
+  fake::AddDrive(letter);
   fake::SetMediaPresent(letter, media);
+  return true;
+}
+
+bool SetDriveKind(char16_t letter, platform::DriveKind kind) {
+  fake::SetDriveKind(letter, kind);
   return true;
 }
 

@@ -18,8 +18,10 @@ bool BeginCase();
 // Whatever the case left goes; the next case starts from nothing.
 void EndCase();
 
-// Drive X: of `kind`, with or without media.
-bool AddDrive(char16_t letter, bool media, platform::DriveKind kind);
+bool AddDrive(char16_t letter, bool media);
+
+// Drive X: is of `kind`; a drive is a fixed disk unless set so.
+bool SetDriveKind(char16_t letter, platform::DriveKind kind);
 
 // D: stops making 8.3 names.
 bool TurnShortNamesOff();

@@ -152,16 +152,17 @@ bool BeginCase() { return EmptyDrives(); }
 
 void EndCase() { EmptyDrives(); }
 
-// Every drive a case may use is mapped for the whole suite, each a fixed
-// disk; one without media has no folder behind its letter, and is a CD
-// drive to Wine (tests/e2e/test_contract.py), as an empty one is.
-bool AddDrive(char16_t letter, bool media, platform::DriveKind kind) {
+// Every drive a case may use is mapped for the whole suite; one without
+// media has no folder behind its letter.
+bool AddDrive(char16_t letter, bool media) {
   bool mapped = TheDrives().folders.count(letter) > 0;
-  if (media)
-    return mapped && kind == platform::DriveKind::kFixed;
-  return !mapped && letter == u'F' &&
-         (kind == platform::DriveKind::kFixed ||
-          kind == platform::DriveKind::kCdRom);
+  return media ? mapped : !mapped && letter == u'F';
+}
+
+// The drives with media are fixed disks; the one without is a CD drive
+// to Wine (tests/e2e/test_contract.py), as an empty one is.
+bool SetDriveKind(char16_t letter, platform::DriveKind kind) {
+  return letter == u'F' && kind == platform::DriveKind::kCdRom;
 }
 
 // Wine gives every entry a short name.

@@ -249,6 +249,12 @@ void SetShortNames(char16_t letter, bool on) {
   SetShortNamesUnder(drive->second.root.get(), on);
 }
 
+void SetDriveKind(char16_t letter, platform::DriveKind kind) {
+  auto drive = TheMachine().drives.find(letter);
+  if (drive != TheMachine().drives.end())
+    drive->second.kind = kind;
+}
+
 void SetMediaPresent(char16_t letter, bool present) {
   auto drive = TheMachine().drives.find(letter);
   if (drive != TheMachine().drives.end())

@@ -53,6 +53,9 @@ void Reset();
 void AddDrive(char16_t letter,
               platform::DriveKind kind = platform::DriveKind::kFixed);
 
+// The drive is of `kind` from now on.
+void SetDriveKind(char16_t letter, platform::DriveKind kind);
+
 // Whether the drive gives short names (NTFS on a system drive and Wine
 // do; many data volumes do not): turning them off strips them from every
 // entry of the drive, turning them on gives them to every entry again.
@@ -241,7 +244,7 @@ void FailProcessStarts(bool fail);
 const std::vector<StartedProcess>& StartedProcesses();
 
 // Calls of each platform operation since Reset(), by name
-// ("FindFirst", "FindNext", "PathExists", "CopyFileTo", ...).
+// ("FindFirst", "FindNext", "PathExists", "CopyToNewFile", ...).
 const std::map<std::string, uint64_t>& OperationCounts();
 uint64_t TotalOperations();
 
