@@ -224,9 +224,12 @@ enum class LinkResult {
 // Makes `name` in the held folder a directory symbolic link to the
 // absolute path `target`: a new empty folder made through the folder's
 // handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again. Needs
-// the right to create symbolic links, as CreateSymbolicLinkW does.
+// the right to create symbolic links, as CreateSymbolicLinkW does. With
+// `made_link`, a link made is handed out still open as it was made, for
+// removing and shared with no one: what is moved or taken back through
+// it is the link made, whatever stands at its name by then.
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target);
+                      const char16_t* target, Held** made_link = nullptr);
 
 // The run itself never changes or removes an entry by path. The three
 // calls below are how the tests and fuzzers act on either machine as

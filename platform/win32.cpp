@@ -469,6 +469,12 @@ class ScopedHandle {
   ScopedHandle& operator=(const ScopedHandle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
+  // The handle is the caller's to close from now on.
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
 
  private:
   HANDLE handle_;
@@ -626,8 +632,25 @@ class ScopedSymlinkRight {
 
 }  // namespace
 
+namespace {
+
+// The link just made, as a hold of its own; without room for one it is
+// taken back, never left unheld.
+LinkResult HandOutLink(ScopedHandle* link, Held** made_link) {
+  if (made_link == nullptr) return LinkResult::kMade;
+  *made_link = new (std::nothrow) Held{link->get()};
+  if (*made_link != nullptr) {
+    link->Release();
+    return LinkResult::kMade;
+  }
+  SetDisposition(link->get());
+  return LinkResult::kRefused;
+}
+
+}  // namespace
+
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target) {
+                      const char16_t* target, Held** made_link) {
   static SymlinkReparseData data;
   DWORD size = FillSymlinkData(Wide(target), &data);
   if (size == 0) return LinkResult::kRefused;
@@ -648,7 +671,7 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   ScopedSymlinkRight right;
   if (DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, &data, size,
                       nullptr, 0, &returned, nullptr))
-    return LinkResult::kMade;
+    return HandOutLink(&link, made_link);
   DWORD error = GetLastError();
   // A folder that did not become the link is not left in its place.
   SetDisposition(link.get());

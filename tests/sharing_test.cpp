@@ -70,6 +70,8 @@ bool MayChange(const std::string& line) {
   return line.find(".moved") != std::string::npos ||
          line.starts_with("C:\\Fendragate") ||
          line.starts_with("D:\\fixed\\8007 [") ||
+         // What the fixed path's link is made as, before it is moved.
+         line.starts_with("D:\\fixed\\~Quorvel-") ||
          line.starts_with("C:\\Cafe\\Quorvel.log") ||
          line.starts_with("C:\\Cafe\\steam_config.ini");
 }

@@ -318,6 +318,29 @@ std::string RenameHeldText(const std::vector<std::u16string>& a) {
                                        ReplaceOf(a[4])));
 }
 
+// A link made as the fixed path's is: handed out as made, then moved by
+// its handle to NAME in the same folder, or taken back by it.
+std::string LinkMovedText(const std::vector<std::u16string>& a) {
+  if (a.size() != 3)
+    return "(bad step)";
+  size_t slash = a[0].rfind(u'\\');
+  platform::ScopedHold folder;
+  if (slash == std::u16string::npos ||
+      !folder.Hold(a[0].substr(0, slash).c_str(), false,
+                   platform::HoldFor::kKeeping))
+    return "not held";
+  platform::Held* link = nullptr;
+  platform::LinkResult made = platform::MakeLinkIn(
+      folder.get(), a[0].substr(slash + 1).c_str(), a[1].c_str(), &link);
+  if (made != platform::LinkResult::kMade)
+    return LinkResultText(made);
+  bool moved = platform::RenameHeldInto(link, folder.get(), a[2].c_str(), false);
+  if (!moved)
+    platform::RemoveHeld(link);
+  platform::ReleaseHeld(link);
+  return moved ? "moved" : "taken back";
+}
+
 // Written and flushed as the run makes its files whole.
 std::string FlushText(const std::u16string& path) {
   platform::EntryFacts facts;
@@ -454,6 +477,7 @@ std::string Perform(const lines::Line& step) {
   if (op == "discard") return DiscardText(arg(0));
   if (op == "rename-file") return RenameFileText(a);
   if (op == "rename-held") return RenameHeldText(a);
+  if (op == "link-moved") return LinkMovedText(a);
   if (op == "flush") return FlushText(arg(0));
   if (op == "remove-child") return RemoveChildText(a);
   if (op == "set-held") return SetHeldText(a, f);

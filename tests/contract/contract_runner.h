@@ -17,6 +17,13 @@
 //   link-in P TARGET       made | taken | refused | unsupported
 //                                                   MakeLinkIn in a hold of
 //                                                   P's folder
+//   link-moved P TARGET NAME  moved | taken back | made link's result
+//                                                   MakeLinkIn in a hold of
+//                                                   P's folder, the link
+//                                                   handed out and renamed
+//                                                   by it to NAME there
+//                                                   without replacing, or
+//                                                   removed by it
 //   write P                ok | refused             OpenFileForWriting in a
 //                                                   hold of P's folder,
 //                                                   EmptyFile, "new" written

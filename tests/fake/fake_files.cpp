@@ -249,7 +249,7 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
 }
 
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target) {
+                      const char16_t* target, Held** made_link) {
   fake::Count("MakeLinkIn");
   fake::Machine& machine = fake::TheMachine();
   ParsedPath target_path;
@@ -286,6 +286,12 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   node->kind = NodeKind::kDirectoryLink;
   node->target = std::u16string(fake::TextOf(target));
   node->target_is_literal = true;
+  // Open since it was made, with the right to delete: no one else has it
+  // open, so the hold is always had.
+  if (made_link) {
+    EntryFacts facts;
+    *made_link = fake::HoldNode(node, HoldFor::kRemoving, &facts);
+  }
   return LinkResult::kMade;
 }
 

@@ -303,6 +303,11 @@ Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind);
 // with a short name of its new place where the drive makes them.
 Node* MoveNode(Node* node, Node* folder, std::u16string_view name);
 
+// A hold on `node` for `purpose`, with the sharing rules of Windows;
+// nullptr when an opener already there does not share with it.
+platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
+                         platform::EntryFacts* facts);
+
 // The folder a held handle opens and creates in: only a real folder
 // holds entries of its own, one turned into a link where it stands none.
 // Null for a handle the machine did not give.
