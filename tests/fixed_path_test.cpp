@@ -96,6 +96,22 @@ TEST_F(FixedPathTest, AnythingAlreadyThereIsLeftUntouched) {
   }
 }
 
+// A fixed path that another opener holds without sharing, which the
+// run cannot open, stands all the same: nothing is made beside it.
+TEST_F(FixedPathTest, FixedPathThatCannotBeOpenedStandsAllTheSame) {
+  fake::AddDirectoryLink(kFixed, u"E:\\old");
+  platform::EntryFacts facts;
+  platform::Held* other =
+      platform::HoldEntry(kFixed, true, platform::HoldFor::kRemoving, &facts);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(Ensure());
+  platform::ReleaseHeld(other);
+  EXPECT_EQ(fake::LinkTarget(kFixed), u"E:\\old");
+  EXPECT_EQ(fake::ListNames(kFolder), Names({u"8007"}));
+  EXPECT_EQ(fake::OperationCounts().count("MakeLinkIn"), 0u);
+  EXPECT_TRUE(fake::LogIsEmpty());
+}
+
 // A run cut short between the link's data and its move leaves the link
 // under its temporary name, one cut short before the data an empty
 // folder. The next run removes what it could have left, through the held
