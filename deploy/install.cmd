@@ -16,14 +16,14 @@ if not exist "C:\Cafe\Quorvel.exe" (
   echo C:\Cafe\Quorvel.exe is missing: copy Quorvel.exe there first.
   exit /b 1
 )
+call :fixed_drives
+if errorlevel 1 exit /b 1
 set "record=C:\Cafe\Quorvel.install"
 if not exist "%record%\*" mkdir "%record%"
 if not exist "%record%\*" (
   echo could not make the folder %record%
   exit /b 1
 )
-call :fixed_drives
-if errorlevel 1 exit /b 1
 call :lock C:\Cafe
 if errorlevel 1 exit /b 1
 call :lock C:\Fendragate
