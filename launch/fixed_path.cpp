@@ -2,6 +2,7 @@
 
 #include "context/log_messages.h"
 #include "context/run_log.h"
+#include "platform/directory_link.h"
 #include "platform/held_folder.h"
 
 // The last name of `path`, ended for the platform's calls.
@@ -30,8 +31,9 @@ bool EnsureFixedSteamPath(RunContext* ctx) {
   bool held = root.HoldFound(drive.view()) &&
               folder.MakeOrHoldFoundIn(root, LastName(parent).view());
   platform::LinkResult made =
-      held ? platform::MakeLinkIn(folder.inside(), LastName(fixed).c_str(),
-                                  ctx->steam_root.c_str())
+      held ? platform::MakeDirectoryLink(folder.inside(),
+                                         LastName(fixed).c_str(),
+                                         ctx->steam_root.c_str())
            : platform::LinkResult::kRefused;
   if (made == platform::LinkResult::kMade ||
       made == platform::LinkResult::kTaken)

@@ -14,10 +14,12 @@
 namespace contract {
 namespace {
 
-// The entries other openers keep open while the steps run.
+// The entries other openers keep open while the steps run, and the right
+// to create symbolic links while a step has it enabled.
 struct Others {
   std::vector<platform::File*> files;
   std::vector<platform::Held*> holds;
+  platform::SymlinkRight* right = nullptr;
 };
 
 // A number field; 0xFFFFFFFF when it is none, which no step takes.
@@ -145,6 +147,31 @@ std::string LinkResultText(platform::LinkResult result) {
       return "unsupported";
   }
   return "?";
+}
+
+// The seam's link call alone, with the token as it is: the result, and
+// the error that refused the link's data.
+std::string LinkDataText(const char16_t* link, const char16_t* target) {
+  uint32_t error = 0;
+  std::string text = LinkResultText(by_path::MakeLinkData(link, target, &error));
+  return error == 0 ? text : text + " " + std::to_string(error);
+}
+
+// The right to create symbolic links enabled until a later step, or the
+// case's end, gives it back.
+std::string EnableLinkRightText(Others* others) {
+  if (others->right)
+    return "(enabled already)";
+  others->right = platform::EnableSymlinkRight();
+  return others->right ? "enabled" : "not held";
+}
+
+std::string RestoreLinkRightText(Others* others) {
+  if (!others->right)
+    return "(not enabled)";
+  platform::RestoreSymlinkRight(others->right);
+  others->right = nullptr;
+  return "ok";
 }
 
 struct ListWay {
@@ -370,7 +397,7 @@ std::string DriveRootsText() {
 }
 
 // What one step gives on the machine.
-std::string Perform(const Line& step) {
+std::string Perform(const Line& step, Others* others) {
   const std::string& op = step.fields[0];
   std::vector<std::string> f(step.fields.begin() + 1, step.fields.end() - 1);
   std::vector<std::u16string> a;
@@ -393,6 +420,9 @@ std::string Perform(const Line& step) {
     return ListText(p(0), way);
   if (op == "mkdir") return OkOr(MakeDirectoryByPath(arg(0)));
   if (op == "link-in") return LinkResultText(by_path::MakeLinkIn(p(0), p(1)));
+  if (op == "link-data") return LinkDataText(p(0), p(1));
+  if (op == "enable-link-right") return EnableLinkRightText(others);
+  if (op == "restore-link-right") return RestoreLinkRightText(others);
   if (op == "write") return WriteText(p(0), false);
   if (op == "create") return WriteText(p(0), true);
   if (op == "facts") return FactsOfOpened(p(0));
@@ -451,7 +481,8 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
   for (size_t i = 0; laid && i < one.steps.size(); ++i) {
     const Line& step = one.steps[i];
     std::string expected = ExpandRepeats(step.fields.back());
-    std::string found = step.fields.size() < 2 ? "(bad step)" : Perform(step);
+    std::string found =
+        step.fields.size() < 2 ? "(bad step)" : Perform(step, &others);
     if (found != expected)
       failures->push_back(Where(one, step) + step.fields[0] + " gave \"" +
                           found + "\", Windows gives \"" + expected + "\"");
@@ -460,6 +491,8 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
     platform::CloseFile(file);
   for (platform::Held* held : others.holds)
     platform::ReleaseHeld(held);
+  if (others.right)
+    platform::RestoreSymlinkRight(others.right);
   EndCase();
 }
 

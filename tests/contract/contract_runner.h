@@ -15,8 +15,16 @@
 //                                                   once the listing is open
 //   mkdir P                ok | refused             CreateDirectoryW
 //   link-in P TARGET       made | taken | refused | unsupported
-//                                                   MakeLinkIn in a hold of
-//                                                   P's folder
+//                                                   MakeDirectoryLink in a
+//                                                   hold of P's folder
+//   link-data P TARGET     made | taken | refused [ERROR]
+//                                                   MakeLinkIn alone, the
+//                                                   token as it is, and the
+//                                                   error of the link's data
+//   enable-link-right      enabled | not held       EnableSymlinkRight, kept
+//                                                   until restored or the
+//                                                   case ends
+//   restore-link-right     ok                       RestoreSymlinkRight
 //   write P                ok | refused             OpenFileForWriting in a
 //                                                   hold of P's folder,
 //                                                   EmptyFile, "new" written

@@ -254,7 +254,14 @@ void SetMediaPresent(char16_t letter, bool present) {
     drive->second.media = present;
 }
 
-void DenyLinkCreation(bool deny) { TheMachine().deny_links = deny; }
+void SetLinkRight(LinkRight right) {
+  TheMachine().new_token_right = right;
+  TheMachine().token_rights.clear();
+}
+
+void DenyLinkCreation(bool deny) {
+  SetLinkRight(deny ? LinkRight::kAbsent : LinkRight::kDisabled);
+}
 
 void LinksCreateNothing(bool create_nothing) {
   TheMachine().links_create_nothing = create_nothing;
@@ -297,6 +304,13 @@ thread_local std::u16string current_executable;
 }  // namespace
 
 int CurrentProcess() { return current_process; }
+
+LinkRight& TokenRightOfCurrent() {
+  Machine& machine = TheMachine();
+  return machine.token_rights.try_emplace(current_process,
+                                          machine.new_token_right)
+      .first->second;
+}
 
 const std::u16string& ExecutablePathOfCurrent() {
   return current_executable.empty() ? TheMachine().executable_path

@@ -18,6 +18,11 @@ namespace fake {
 
 enum class NodeKind { kFile, kDirectory, kDirectoryLink, kFileLink };
 
+// The right to create symbolic links in a process's token: an elevated
+// token holds it disabled, a standard one does not hold it, and a program
+// may have enabled it before it started the run.
+enum class LinkRight { kAbsent, kDisabled, kEnabled };
+
 struct StartedProcess {
   std::u16string application;  // empty when none was given
   std::u16string command_line;
@@ -29,6 +34,8 @@ struct StartedProcess {
   // Files this process held open for writing when it was started: what
   // was still unwritten in them was not there for the started program.
   size_t files_open = 0;
+  // The right to create symbolic links in the token it inherited.
+  LinkRight link_right = LinkRight::kDisabled;
 };
 
 // Empties the machine: no drives, no faults, no processes; executable at
@@ -124,7 +131,14 @@ void SetMediaPresent(char16_t letter, bool present);
 bool AttributesByPath(std::u16string_view path, uint32_t* attributes);
 bool MakeDirectoryByPath(std::u16string_view path);
 
-// Link creation fails as without the right to create symbolic links.
+// Every process's token holds the right to create symbolic links as
+// given from now on; the machine starts with it held disabled, as in an
+// elevated token. A link's data is refused with ERROR_PRIVILEGE_NOT_HELD
+// unless the right is enabled at the call.
+void SetLinkRight(LinkRight right);
+
+// Link creation fails as without the right to create symbolic links: the
+// token holds none (a standard one), or holds it disabled again.
 void DenyLinkCreation(bool deny);
 
 // No link can be made, as under Wine 8: its CreateSymbolicLinkW reports

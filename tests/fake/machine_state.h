@@ -91,6 +91,10 @@ struct Held {
 struct RunLock {
   int process = 0;
 };
+struct SymlinkRight {
+  int process = 0;
+  fake::LinkRight previous = fake::LinkRight::kDisabled;
+};
 struct RandomSource {};
 struct Process {
   size_t index = 0;
@@ -102,7 +106,10 @@ namespace fake {
 struct Machine {
   std::map<char16_t, Drive> drives;
 
-  bool deny_links = false;
+  // What every process's token starts with, and each process's own once
+  // it has asked for it.
+  LinkRight new_token_right = LinkRight::kDisabled;
+  std::map<int, LinkRight> token_rights;
   bool links_create_nothing = false;
   bool links_unremovable = false;
   std::set<std::u16string> uncreatable_files;
@@ -160,6 +167,7 @@ struct Machine {
   std::vector<std::unique_ptr<platform::File>> files;
   std::vector<std::unique_ptr<platform::RandomSource>> random_sources;
   std::vector<std::unique_ptr<platform::Process>> process_handles;
+  std::vector<std::unique_ptr<platform::SymlinkRight>> symlink_rights;
 };
 
 Machine& TheMachine();
@@ -170,6 +178,9 @@ void Count(const char* operation);
 
 // The process making the current call (1 unless set for a thread).
 int CurrentProcess();
+
+// The right to create symbolic links in the current process's token.
+LinkRight& TokenRightOfCurrent();
 
 // The executable path of the current process.
 const std::u16string& ExecutablePathOfCurrent();
