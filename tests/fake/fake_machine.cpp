@@ -321,6 +321,10 @@ void SetBetweenOperations(std::function<void()> act) {
   TheMachine().between_operations = std::move(act);
 }
 
+std::string_view OperationBeingMade() {
+  return TheMachine().operation_being_made;
+}
+
 void SetWaitForLock(std::function<bool()> wait) {
   TheMachine().wait_for_lock = std::move(wait);
 }

@@ -178,6 +178,10 @@ void AttachDriveDuringFetch(char16_t letter, int times = 1);
 // process that moves folders, or a second run. Empty: nothing acts.
 void SetBetweenOperations(std::function<void()> act);
 
+// The platform operation being made when whatever acts between two of
+// them is called: its name, as OperationCounts() counts it.
+std::string_view OperationBeingMade();
+
 // Called while a run waits for the run lock that another process holds;
 // it returns once others have run, false when none can.
 void SetWaitForLock(std::function<bool()> wait);

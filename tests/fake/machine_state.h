@@ -157,6 +157,7 @@ struct Machine {
   uint32_t last_lock_wait = 0;
 
   std::function<void()> between_operations;
+  const char* operation_being_made = "";
   // A taker of a lock another process holds waits through this; false
   // when no other process can run.
   std::function<bool()> wait_for_lock;
