@@ -286,4 +286,26 @@ TEST_F(RunTest, ReadOnlyFolderNextToTheExecutableStillRuns) {
   EXPECT_EQ(fake::StartedProcesses().size(), 2u);
 }
 
+// The executable started through a link in the Steam root's common: the
+// run holds the link its folder was found through as itself, so the
+// reset, which removes every other link there, leaves this one, and the
+// next start through the same path still finds the executable. No rule
+// of Windows keeps a link in place for what is open through it.
+TEST_F(RunTest, LinkTheExecutableWasStartedThroughStays) {
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  fake::AddFile(u"E:\\Tools\\Quorvel.exe", "MZ");
+  std::u16string link = root + u"\\steamapps\\common\\Tools";
+  fake::AddDirectoryLink(link, u"E:\\Tools");
+  fake::AddDirectoryLink(root + u"\\steamapps\\common\\Old", u"E:\\Tools");
+  fake::SetExecutablePath(link + u"\\Quorvel.exe");
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  EXPECT_EQ(fake::ListNames(root + u"\\steamapps\\common"),
+            std::vector<std::u16string>{u"Tools"});
+  EXPECT_EQ(fake::LinkTarget(link), u"E:\\Tools");
+  EXPECT_TRUE(fake::ReadFile(u"E:\\Tools\\Quorvel.log"));
+  EXPECT_TRUE(fake::ReadFile(u"E:\\Tools\\steam_config.ini"));
+}
+
 }  // namespace
