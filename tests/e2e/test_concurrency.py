@@ -12,11 +12,12 @@ import tempfile
 import time
 import unittest
 
-from test_library import ROOT
+from test_library import ROOT, ROOT_D
 from wine_harness import (
     CAFE_FOLDER, Cafe, FOLDER, LINK_TOOLS_FOLDER, WINE_TIMEOUT, game,
-    install_link_tools, main, manifest_bytes, merge, start_wine, stop_wine,
-    wine_environment, windows_path, with_links)
+    install_link_tools, log_text, main, manifest_bytes, mapping_lines,
+    masked_log, merge, start_wine, stop_wine, wine_environment, windows_path,
+    with_links)
 
 APPS = ROOT + '/steamapps'
 COMMON = APPS + '/common'
@@ -28,6 +29,14 @@ GAME_FILES = 20000
 DOTA = 'E:/mystream/Dota2'
 DOTA_DIR = DOTA + '/steamapps/common/Dota 2'
 DOTA_MANIFEST = manifest_bytes('Dota2', 'appmanifest_570.acf')
+# The logs of two runs over that Steam root, one after the other. The
+# first makes the link, so it logs the mapping line alone; the second
+# cannot remove that link under Wine (no Unix symlink is removed through
+# Win32), so its own link is refused and logged before the mapping line.
+DOTA_LINES = mapping_lines(ROOT_D, windows_path(DOTA), 'appmanifest_570.acf',
+                           'Dota 2')
+FIRST_LOG = log_text(*DOTA_LINES[1:])
+SECOND_LOG = log_text(*DOTA_LINES)
 
 # A second copy of the executable, with a log and settings of its own.
 SECOND_FOLDER = 'C:/Cafe2'
@@ -115,7 +124,9 @@ def run_command(folder):
 
 class OverlappingRunsTest(unittest.TestCase):
     """Two runs started close together over a Steam root whose common
-    holds a real copy of a game that a game folder also holds."""
+    holds a real copy of a game that a game folder also holds. They take
+    turns: each log is that of a run after the other has ended, with no
+    failure line from a run that overtook the other."""
 
     def test_second_run_deletes_nothing_through_the_first_runs_link(self):
         # Delay of the second start, and the second run's executable.
@@ -147,6 +158,12 @@ class OverlappingRunsTest(unittest.TestCase):
                          'E: lost %d entries, first %s' % (len(lost),
                                                            lost[:3]))
         self.assertEqual(codes, [0, 0])
+        # From one folder the second run's log is the one left.
+        logs = {CAFE_FOLDER: FIRST_LOG}
+        logs[second] = SECOND_LOG
+        for folder, log in sorted(logs.items()):
+            self.assertEqual(masked_log(cafe.read(folder + '/Quorvel.log')),
+                             log, 'the log next to ' + folder)
         common = cafe.tree(COMMON)
         self.assertEqual(
             {name: entry for name, entry in common.items()
