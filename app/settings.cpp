@@ -17,7 +17,7 @@ static void CreateDefaultSettings(RunContext* ctx) {
   PathBuffer name;
   if (!platform::NameInFolder(ctx->executable_folder, ctx->settings_path,
                               &name) ||
-      IsNameTaken(ctx->executable_folder, name.view()))
+      platform::IsNameTaken(ctx->executable_folder, name.view()))
     return;
   // Only a run cut short while it made the file leaves a temporary one,
   // and the file is then still to be made.

@@ -21,7 +21,6 @@
 #include "fuzz/run_areas.h"
 #include "fuzz/steam_root_checks.h"
 #include "fuzz/written_files.h"
-#include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -80,13 +79,20 @@ void CheckDraws(const Cafe& cafe, const LibraryShape& shape) {
 }
 
 // A run that got through without arguments imports the patch hidden and
-// waits for it, then starts the client shown through the fixed path.
+// waits for it, then starts the client shown through the fixed path; it
+// ends with 2 exactly when no client program stands there to be started.
 void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
                  int exit_code, std::optional<bool> library_kept,
                  size_t started_before) {
   const std::vector<fake::StartedProcess>& all = fake::StartedProcesses();
   std::vector<fake::StartedProcess> started(all.begin() + started_before,
                                             all.end());
+  bool startable =
+      !cafe.starts_fail &&
+      fake::KindAtEnd(u"C:\\Fendragate\\8007\\steam.exe") == fake::NodeKind::kFile;
+  if (exit_code != kExitFailure && cafe.argument_count < 2)
+    Check(exit_code == (startable ? kExitSuccess : kExitClientNotStarted),
+          "exit code 2 exactly when the client cannot be started");
   // A library file not rewritten fails the run, but the client is started
   // from the old one all the same; without a log that says so, a failed
   // run may have started it or not.
@@ -94,7 +100,7 @@ void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
   if (exit_code == kExitFailure && fixed_path && !library_kept &&
       started.empty())
     return;
-  bool launched = exit_code == kExitSuccess ||
+  bool launched = exit_code != kExitFailure ||
                   (fixed_path && library_kept.value_or(true));
   if (!launched || cafe.argument_count >= 2 || cafe.starts_fail) {
     Check(started.empty(),
@@ -102,7 +108,10 @@ void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
           "starts fail");
     return;
   }
-  Check(started.size() == 2 && root, "two processes started");
+  Check(started.size() == (startable ? 2u : 1u) && root,
+        "the patch and, when it is there, the client started");
+  if (!startable)
+    return;
   const fake::StartedProcess& patch = started[0];
   const fake::StartedProcess& client = started[1];
   Check(patch.command_line ==
@@ -282,8 +291,9 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   record.exit_code = RunQuorvel();
   Show(cafe, "after", record.exit_code, areas);
 
-  Check(record.exit_code == kExitSuccess || record.exit_code == kExitFailure,
-        "exit code 0 or 1");
+  Check(record.exit_code == kExitSuccess || record.exit_code == kExitFailure ||
+            record.exit_code == kExitClientNotStarted,
+        "exit code 0, 1 or 2");
   Check(root || record.exit_code == kExitFailure,
         "exit code 1 without a Steam root");
   Check(!fake::AnyFileOpen(), "no file left open");
@@ -291,9 +301,9 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   CheckNothingOutside(cafe, root, &areas, before);
   CheckWritten(cafe, root, areas, list, scan_stops, written_before,
                ReadWritten(cafe, root), &record);
-  if (record.exit_code == kExitSuccess)
+  if (record.exit_code != kExitFailure)
     Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
-          "the fixed Steam path exists after a run that ends with 0");
+          "the fixed Steam path exists after a run that ends with 0 or 2");
   CheckStarts(cafe, root, record.exit_code, record.library_kept,
               started_before);
   record.tree = TreeWithoutLibraryFiles(root);
@@ -392,11 +402,14 @@ std::vector<std::string> TemporaryEntries() {
   return found;
 }
 
-// A file the run makes whole is what it was before or a whole new one.
+// A file the run makes whole is what it was before or a whole new one,
+// unless it lies where the reset deletes (a config that is a link into
+// common) and is gone.
 void CheckOldOrWhole(const std::optional<std::string>& before,
                      const std::optional<std::string>& after,
+                     const std::u16string& path, const std::vector<Area>& areas,
                      const char* promise) {
-  if (after == before)
+  if (after == before || (!after && DeletedByReset(path, areas)))
     return;
   Check(after.has_value(), promise);
   CheckLibraryFile(*after);
@@ -452,14 +465,12 @@ FixedPath ReadFixedPath() {
   return {fake::KindOf(kPath), fake::LinkTarget(kPath)};
 }
 
-// The fixed path is what it was, or the link to the Steam root.
+// The fixed path is what it was, absent (a C:\Fendragate that leads into
+// common loses it to the reset), or the link to the Steam root.
 void CheckFixedPath(const std::optional<std::u16string>& root,
                     const FixedPath& before) {
   FixedPath now = ReadFixedPath();
-  if (now == before)
-    return;
-  if (!fake::kFixedPathMadeWhole && now.kind == fake::NodeKind::kDirectory &&
-      fake::ListNames(u"C:\\Fendragate\\8007").empty())
+  if (now == before || !now.kind)
     return;
   Check(now.kind == fake::NodeKind::kDirectoryLink && root &&
             now.target == *root,
@@ -483,18 +494,23 @@ void CheckInterruptedRun(const Cafe& cafe, const Interruption& stop) {
   Show(cafe, "before", -1, areas);
   int exit_code = RunQuorvel();
   Show(cafe, "after", exit_code, areas);
-  Check(exit_code == kExitSuccess || exit_code == kExitFailure,
-        "exit code 0 or 1");
+  Check(exit_code == kExitSuccess || exit_code == kExitFailure ||
+            exit_code == kExitClientNotStarted,
+        "exit code 0, 1 or 2");
   bool cut = fake::WasCutShort();
   fake::EndCutShortRun();
   if (stop.full_drive)
     fake::FillDriveAfter(stop.full_drive, UINT64_MAX);
   CheckNothingOutside(cafe, root, &areas, before);
   Written written = ReadWritten(cafe, root);
-  CheckOldOrWhole(written_before.library, written.library,
-                  "the library file is the old one or a whole new one");
-  CheckOldOrWhole(written_before.library_copy, written.library_copy,
-                  "the library copy is the old one or a whole new one");
+  std::vector<std::u16string> files = RunFiles(cafe, root);
+  if (root) {
+    CheckOldOrWhole(written_before.library, written.library, files[1], areas,
+                    "the library file is the old one or a whole new one");
+    CheckOldOrWhole(written_before.library_copy, written.library_copy,
+                    files[2], areas,
+                    "the library copy is the old one or a whole new one");
+  }
   if (written.library != written_before.library &&
       written.library_copy != written_before.library_copy)
     Check(written.library == written.library_copy,

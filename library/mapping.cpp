@@ -5,6 +5,7 @@
 #include "base/text_compare.h"
 #include "context/run_log.h"
 #include "library/whole_file.h"
+#include "platform/directory_link.h"
 #include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
@@ -128,7 +129,7 @@ bool MapGame(RunContext* ctx, std::u16string_view game_folder,
   manifest.Release();
   bool linked = false;
   if (ctx->common.own() && !ctx->links_unsupported) {
-    platform::LinkResult made = platform::MakeLinkIn(
+    platform::LinkResult made = platform::MakeDirectoryLink(
         ctx->common.handle(), game_directory.c_str(),
         paths.link_target.c_str());
     linked = made == platform::LinkResult::kMade;

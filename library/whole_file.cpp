@@ -25,12 +25,6 @@ bool MayReplace(const platform::HeldFolder& folder, std::u16string_view name) {
 
 }  // namespace
 
-bool IsNameTaken(const platform::HeldFolder& folder, std::u16string_view name) {
-  platform::ScopedHold entry;
-  return entry.HoldChild(folder.inside(), name, true,
-                         platform::HoldFor::kKeeping);
-}
-
 platform::File* CreateTemporaryFile(RunContext* ctx,
                                     const platform::HeldFolder& folder,
                                     platform::Held* copy_of, uint64_t max_size,
@@ -44,7 +38,7 @@ platform::File* CreateTemporaryFile(RunContext* ctx,
                                           name->c_str(), max_size)
                 : platform::OpenFileForWriting(folder.inside(), name->c_str(),
                                                true, &facts);
-    if (file || !IsNameTaken(folder, name->view()))
+    if (file || !platform::IsNameTaken(folder, name->view()))
       return file;
   }
   return nullptr;

@@ -24,10 +24,6 @@ enum class WholeFile {
   kFailed,
 };
 
-// Something stands at `name` in the held folder: the entry itself, a
-// link whose target is missing too.
-bool IsNameTaken(const platform::HeldFolder& folder, std::u16string_view name);
-
 // A new file under the run's next free temporary name in the held
 // `folder`: empty, or a copy of the held file `copy_of` of at most
 // `max_size` bytes. nullptr, with nothing left, when none can be made;

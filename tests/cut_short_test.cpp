@@ -151,7 +151,6 @@ void CutAfterEveryOperation(bool with_settings) {
   ASSERT_EQ(fake::LinkTarget(kFixedPath), kRoot);
   std::optional<std::string> settings = fake::ReadFile(fake::kSettingsPath);
 
-  int fixed_path_folders_left = 0;
   for (uint64_t k = 0; k < quiet.operations; ++k) {
     std::string where = "cut after " + std::to_string(k) + ": ";
     LayOutCafe(with_settings);
@@ -170,11 +169,6 @@ void CutAfterEveryOperation(bool with_settings) {
     EXPECT_TRUE(!made || made == settings) << where;
     ExpectWholeCopies(manifests, where);
     std::optional<fake::NodeKind> fixed = fake::KindOf(kFixedPath);
-    if (!fake::kFixedPathMadeWhole && fixed == fake::NodeKind::kDirectory &&
-        fake::ListNames(kFixedPath).empty()) {
-      ++fixed_path_folders_left;
-      continue;
-    }
     EXPECT_TRUE(!fixed || (fixed == fake::NodeKind::kDirectoryLink &&
                            fake::LinkTarget(kFixedPath) == kRoot))
         << where;
@@ -193,8 +187,6 @@ void CutAfterEveryOperation(bool with_settings) {
     if (testing::Test::HasFailure())
       break;
   }
-  // Only the one cut between the fixed path's folder and its link data.
-  EXPECT_LE(fixed_path_folders_left, fake::kFixedPathMadeWhole ? 0 : 1);
 }
 
 TEST(CutShortTest, EveryCutLeavesWholeFilesAndTheNextRunEndsAsAQuietOne) {

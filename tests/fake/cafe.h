@@ -11,17 +11,12 @@
 
 namespace fake {
 
-// The fixed path's link is made where it stands until it, too, is made
-// under a temporary name and moved to 8007: a run cut short between
-// making its folder and giving it its link data leaves that empty folder.
-// The checks of runs cut short pass over that one state while this is
-// false; it becomes true with the change that makes the fixed path whole.
-constexpr bool kFixedPathMadeWhole = false;
-
 // Where the tests put the executable and its two files.
 constexpr char16_t kExecutablePath[] = u"C:\\Cafe\\Quorvel.exe";
 constexpr char16_t kLogPath[] = u"C:\\Cafe\\Quorvel.log";
 constexpr char16_t kSettingsPath[] = u"C:\\Cafe\\steam_config.ini";
+// The system's registry tool.
+constexpr char16_t kRegistryToolPath[] = u"C:\\Windows\\system32\\reg.exe";
 
 // `path` held as one of the run's own folders, the way the reset holds
 // steamapps and common, from its parent held as found.
@@ -31,11 +26,11 @@ struct OwnFolder {
   platform::HeldFolder folder;
 };
 
-// `ctx` takes `root` as the Steam root, holding it and its store folder
-// as discovery does.
+// `ctx` takes `root` as the Steam root, holding it as discovery does.
 void TakeSteamRoot(RunContext* ctx, std::u16string_view root);
 
-// A fresh machine with drive C: holding C:\Cafe and the executable.
+// A fresh machine with drive C: holding C:\Cafe and the executable, and
+// the system's registry tool.
 void ResetCafe();
 
 // A fresh café with the empty drives named in `letters` ("DE") besides C:.

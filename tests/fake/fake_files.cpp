@@ -289,7 +289,9 @@ File* CopyToNewFile(Held* source, Held* folder, const char16_t* name,
 }
 
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target) {
+                      const char16_t* target, uint32_t* error,
+                      Held** made_link) {
+  *error = 0;
   if (!fake::Count("MakeLinkIn"))
     return LinkResult::kRefused;
   fake::Machine& machine = fake::TheMachine();
@@ -320,17 +322,28 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   if (!alive)
     return LinkResult::kRefused;
   // A system whose link call makes nothing sets no reparse point either
-  // (Wine 8 refuses it); the folder made for it goes again.
-  bool refused = machine.deny_links || machine.links_create_nothing;
-  if (refused || node->kind != NodeKind::kDirectory ||
+  // (Wine 8 refuses it); a symbolic link's data needs the right to create
+  // symbolic links enabled in the caller's token. The folder made for it
+  // goes again.
+  if (machine.links_create_nothing)
+    *error = kErrorNotSupported;
+  else if (fake::TokenRightOfCurrent() != fake::LinkRight::kEnabled)
+    *error = kErrorPrivilegeNotHeld;
+  if (*error != 0 || node->kind != NodeKind::kDirectory ||
       !node->children.empty()) {
     if (!fake::RefusesRemoval(*node) && node->parent)
       node->parent->Drop(node);
-    return refused ? LinkResult::kUnsupported : LinkResult::kRefused;
+    return LinkResult::kRefused;
   }
   node->kind = NodeKind::kDirectoryLink;
   node->target = std::u16string(fake::TextOf(target));
   node->target_is_literal = true;
+  // Open since it was made, with the right to delete: no one else has it
+  // open, so the hold is always had.
+  if (made_link) {
+    EntryFacts facts;
+    *made_link = fake::HoldNode(node, HoldFor::kRemoving, &facts);
+  }
   return LinkResult::kMade;
 }
 

@@ -20,6 +20,7 @@ bool Count(const char* operation) {
     --machine.operations_left;
   if (!machine.between_operations || machine.in_hook)
     return true;
+  machine.operation_being_made = operation;
   machine.in_hook = true;
   machine.between_operations();
   machine.in_hook = false;
