@@ -48,6 +48,7 @@ LISTED_GAME = '游戏ID:%s,目录:%s 添加到下载库目录, 不作影射'
 LINK_FAILED = '影射目录失败 %s=>%s'
 GAME_MAPPED = '游戏目录:%s=>%s acf文件: %s'
 FIXED_PATH_FAILED = '影射Steam目录失败! %s'
+LIBRARY_FILE_KEPT = '库配置文件未能重写,原文件保留不变: %s'
 
 DEFAULT_SETTINGS = LOG_BOM + (
     '[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630'.encode('utf-16-le'))
@@ -96,6 +97,35 @@ def run_wine(command, cwd, timeout=WINE_TIMEOUT, environment=None):
         return result.returncode, out.read(), err.read()
 
 
+class WineProcess:
+    """A Windows program started in the prefix without waiting for it;
+    its output goes to a file."""
+
+    def __init__(self, command, cwd):
+        self._output = tempfile.TemporaryFile()
+        self._process = subprocess.Popen(
+            command, cwd=cwd, env=wine_environment(),
+            stdin=subprocess.DEVNULL, stdout=self._output,
+            stderr=subprocess.DEVNULL)
+
+    def running(self):
+        return self._process.poll() is None
+
+    def wait(self, timeout=WINE_TIMEOUT):
+        """Its exit code and output; a program still running is killed and
+        reported as exit code None."""
+        try:
+            code = self._process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+            code = None
+        self._output.seek(0)
+        output = self._output.read()
+        self._output.close()
+        return code, output
+
+
 def _run_quiet(command, **kwargs):
     return subprocess.run(command, env=wine_environment(),
                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -135,14 +165,70 @@ def start_wine():
     fcntl.flock(_prefix_lock, fcntl.LOCK_EX)
     _ensure_prefix()
     # A server left by an interrupted run would keep its drive letters.
+    restart_wine_server()
+
+
+def restart_wine_server(drive_kinds=None):
+    """Stops the prefix's server, which saves the registry, and starts a
+    new one that reads the drive letters and their kinds anew.
+    `drive_kinds` gives fixture letters a kind of Wine's other than a fixed
+    disk, as {'D': 'floppy', 'E': 'cdrom'}; every other letter is fixed,
+    also after a suite that set kinds was stopped halfway."""
     _run_quiet(['wineserver', '-k'])
+    wanted = {letter.lower() + ':': kind
+              for letter, kind in (drive_kinds or {}).items()}
+    if _saved_drive_kinds() != wanted:
+        _start_server()
+        _write_drive_kinds(wanted)
+        _run_quiet(['wineserver', '-k'])
+        if _saved_drive_kinds() != wanted:
+            raise RuntimeError('could not set the drive kinds %r' % wanted)
+    _start_server()
+
+
+def _start_server():
     _map_drives(os.path.join(Config.work, 'no-case'))
     # The server daemonizes and keeps inherited pipes open: give it none.
     _run_quiet(['wineserver', '-p'])
     # The first program of a session starts Wine's services, which read the
-    # drive letters.
+    # drive letters and their kinds.
     _run_quiet(['wine', 'cmd.exe', '/c', 'exit'],
                cwd=os.path.join(Config.prefix, 'drive_c'))
+
+
+DRIVE_KINDS_KEY = r'HKEY_LOCAL_MACHINE\Software\Wine\Drives'
+_DRIVE_KINDS_SECTION = '[Software\\\\Wine\\\\Drives]'
+_DRIVE_KIND_VALUE = re.compile(r'"([a-z]:)"="([^"]*)"')
+
+
+def _saved_drive_kinds():
+    """The kinds the saved registry gives the fixture letters."""
+    kinds = {}
+    try:
+        with open(os.path.join(Config.prefix, 'system.reg'),
+                  encoding='utf-8', errors='replace') as registry:
+            lines = registry.read().splitlines()
+    except FileNotFoundError:
+        return kinds
+    inside = False
+    for line in lines:
+        if line.startswith('['):
+            inside = line.lower().startswith(_DRIVE_KINDS_SECTION.lower())
+            continue
+        found = _DRIVE_KIND_VALUE.fullmatch(line.strip()) if inside else None
+        if found and found.group(1).upper()[0] in DRIVES:
+            kinds[found.group(1)] = found.group(2)
+    return kinds
+
+
+def _write_drive_kinds(wanted):
+    for letter in DRIVES.lower():
+        name = letter + ':'
+        command = (['add', DRIVE_KINDS_KEY, '/v', name, '/t', 'REG_SZ',
+                    '/d', wanted[name]] if name in wanted else
+                   ['delete', DRIVE_KINDS_KEY, '/v', name])
+        _run_quiet(['wine', 'reg'] + command + ['/f'],
+                   cwd=os.path.join(Config.prefix, 'drive_c'))
 
 
 def stop_wine():
