@@ -45,6 +45,9 @@ TEMPORARY_NAME = '~quorvel-*.tmp'
 # A manifest may have at most this many bytes to be copied.
 MANIFEST_LIMIT = 1024 * 1024
 
+# The library file and its copy, as parts of the Steam root's path.
+LIBRARY_PARTS = ('/config/libraryfolders.vdf', '/steamapps/libraryfolders.vdf')
+
 
 def setUpModule():
     start_wine()
@@ -161,15 +164,15 @@ def check_whole_run(test, cafe, games, code, expected_code=0, kept=None,
                         for part in kept)))
     apps = cafe.tree(games.root + '/steamapps')
     config = cafe.tree(games.root + '/config')
-    written = {'/config/libraryfolders.vdf': config.pop('libraryfolders.vdf',
-                                                        None),
-               '/steamapps/libraryfolders.vdf': apps.pop('libraryfolders.vdf',
-                                                         None)}
+    written = dict(zip(LIBRARY_PARTS, (config.pop('libraryfolders.vdf', None),
+                                       apps.pop('libraryfolders.vdf', None))))
     for part, data in written.items():
         if part in kept:
             test.assertEqual(data, kept[part], part)
         else:
             assert_library_file(test, data, games.entries)
+    if not kept:
+        test.assertEqual(*written.values(), 'the copy is not the file')
     test.assertEqual((apps, config), (games.apps(), {}))
     fendragate = cafe.tree('C:/Fendragate')
     for name in wine_leftovers:
@@ -426,9 +429,9 @@ class CutShortTest(unittest.TestCase):
     """Runs killed at random points, by TerminateProcess from a Windows
     program and by SIGKILL of the Wine process, one after another in one
     café, each starting from what the last left: the client may be started
-    between any two, so each must leave what it reads whole. Half the
-    kills fall anywhere after the log's appearing, half after the last
-    manifest copy's, when the scan is about to end."""
+    between any two, so each must leave what it reads whole. A way's
+    tries fall in turn anywhere after the log's appearing and shortly
+    after the last manifest copy's, when the scan is about to end."""
 
     def test_a_run_cut_short_leaves_whole_files(self):
         seed = int(os.environ.get(SEED_VARIABLE) or time.time_ns() % 10**9)
@@ -465,10 +468,10 @@ def kill_runs(cafe, games, chance, spans):
     in the end phases in turn, until each way has landed its share: each
     kill as (way, where, delay in seconds, landed, problems)."""
     kills = []
-    kill = {TERMINATED: terminated_run, SIGKILLED: sigkilled_run}
+    ways = {TERMINATED: terminated_run, SIGKILLED: sigkilled_run}
     for attempt in range(TRIES_PER_WAY):
         where = (ANYWHERE, END_PHASES)[attempt % 2]
-        for way, cut_short in kill.items():
+        for way, cut_short in ways.items():
             if sum(1 for kill in kills if kill[0] == way and kill[3]) >= (
                     KILLS_PER_WAY):
                 continue
@@ -562,7 +565,6 @@ def fill(cafe, drive, free):
 OLD_LIBRARY = library_bytes([FIXED_PATH_ENTRY, listed_entry(1, 'E', 'Old')],
                             ['11', '11'])
 OLD_COPY = library_bytes([FIXED_PATH_ENTRY], ['22'])
-LIBRARY_PARTS = ('/config/libraryfolders.vdf', '/steamapps/libraryfolders.vdf')
 
 
 class FullDiskTest(unittest.TestCase):
