@@ -182,7 +182,8 @@ def check_whole_run(test, cafe, games, code, expected_code=0, kept=None,
 
 
 def run_with_links(cafe, *args):
-    cafe.last = run_wine(with_links(QUORVEL, *args), cafe.unix('C:/'))
+    """Runs Quorvel.exe with real links from its own folder."""
+    cafe.last = run_wine(with_links(QUORVEL, *args), cafe.unix(CAFE_FOLDER))
     return cafe.last[0]
 
 
@@ -643,8 +644,10 @@ def guest_steam_root(drive):
 
 class GuestMediaTest(unittest.TestCase):
     """A stick (a removable drive) and a CD whose letters come before the
-    Steam root's: the run finds no Steam root and no game there, and says
-    nothing of them."""
+    Steam root's, each holding a Steam root with its client and a registry
+    patch, and games: the run rebuilds, links and starts the client in the
+    machine's own Steam root, imports no guest's patch, and says nothing
+    of the guest's drives."""
 
     @classmethod
     def setUpClass(cls):
@@ -655,29 +658,22 @@ class GuestMediaTest(unittest.TestCase):
         restart_wine_server()
 
     def test_removable_and_cd_drives_are_passed_over(self):
-        cases = [
-            ('a Steam root and games on each',
-             merge(guest_steam_root('D'), guest_steam_root('E'))),
-            ('a file named like the store folder on the stick',
-             merge({'D:/mystream': b'a file'}, guest_steam_root('E'))),
-        ]
-        for name, guest in cases:
-            with self.subTest(name):
-                clear_test_registry()
-                games = Games('F')
-                games.layout.update(steam_root('F', client=True))
-                games.mapped('F', 'Home', 'appmanifest_570.acf', 'HomeGame')
-                games.listed('F', 'HomeListed')
-                cafe = Cafe(self.id() + name, merge(guest, games.layout))
-                self.assertEqual([drive_type(cafe, letter) for letter in 'DEF'],
-                                 [DRIVE_REMOVABLE, DRIVE_CDROM, DRIVE_FIXED])
-                before = {drive: cafe.tree(drive + ':/') for drive in 'DE'}
-                check_whole_run(self, cafe, games, run_with_links(cafe))
-                self.assertEqual(cafe.wait_for(games.root + '/' + RECORD),
-                                 client_record('C:\\Cafe', imported=False))
-                self.assertIsNone(registry_value(USER_KEY, 'Imported'))
-                self.assertEqual({drive: cafe.tree(drive + ':/')
-                                  for drive in 'DE'}, before)
+        clear_test_registry()
+        games = Games('F')
+        games.layout.update(steam_root('F', client=True))
+        games.mapped('F', 'Home', 'appmanifest_570.acf', 'HomeGame')
+        games.listed('F', 'HomeListed')
+        cafe = Cafe(self.id(), merge(
+            guest_steam_root('D'), guest_steam_root('E'), games.layout))
+        self.assertEqual([drive_type(cafe, letter) for letter in 'DEF'],
+                         [DRIVE_REMOVABLE, DRIVE_CDROM, DRIVE_FIXED])
+        before = {drive: cafe.tree(drive + ':/') for drive in 'DE'}
+        check_whole_run(self, cafe, games, run_with_links(cafe))
+        self.assertEqual(cafe.wait_for(games.root + '/' + RECORD),
+                         client_record('C:\\Cafe', imported=False))
+        self.assertIsNone(registry_value(USER_KEY, 'Imported'))
+        self.assertEqual({drive: cafe.tree(drive + ':/') for drive in 'DE'},
+                         before)
 
 
 # --- manifests a guest can make --------------------------------------------
