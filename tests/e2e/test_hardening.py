@@ -458,6 +458,8 @@ class CutShortTest(unittest.TestCase):
         # The next whole run repairs what any of them left.
         clear_for_next_run(cafe)
         leftovers = wine_leftovers(cafe)
+        print('temporary links in C:\\Fendragate that Wine cannot remove: %d'
+              % len(leftovers), file=sys.stderr)
         check_whole_run(self, cafe, games, run_with_links(cafe, 'go'),
                         wine_leftovers=leftovers)
         self.assertEqual({drive: cafe.tree(drive + ':/') for drive in 'EF'},
@@ -570,7 +572,9 @@ OLD_COPY = library_bytes([FIXED_PATH_ENTRY], ['22'])
 
 class FullDiskTest(unittest.TestCase):
     """The Steam root's drive is a small tmpfs with little room left: no
-    write that does not fit may reach a file the client reads."""
+    write that does not fit may reach a file the client reads, the client
+    starts from the old library all the same, and the exit code is 1, also
+    when the client could not be started."""
 
     def test_a_full_drive_keeps_the_old_library_files(self):
         games = Games(real_links=False)
@@ -585,16 +589,21 @@ class FullDiskTest(unittest.TestCase):
                        for digits in ('9' * 17, '9' * 20))
         self.assertEqual((short + PAGE - 1) // PAGE, 3)
         self.assertEqual((long + PAGE - 1) // PAGE, 3)
-        # Free room, and how many of the two files may be rewritten.
-        cases = [('8 KiB free', 2 * PAGE, 0),
-                 ('room for one library file', 3 * PAGE, 1)]
-        for name, free, most_rewritten in cases:
+        # Free room, how many of the two files may be rewritten, and
+        # whether the client is there.
+        cases = [('8 KiB free', 2 * PAGE, 0, True),
+                 ('room for one library file and no client', 3 * PAGE, 1,
+                  False)]
+        for name, free, most_rewritten, client in cases:
             with self.subTest(name):
-                self.check_full_disk(name, games, free, most_rewritten)
+                clear_test_registry()
+                self.check_full_disk(name, games, free, most_rewritten, client)
 
-    def check_full_disk(self, name, games, free, most_rewritten):
+    def check_full_disk(self, name, games, free, most_rewritten, client):
         steam_drive = {path: data for path, data in games.layout.items()
                        if path.startswith('D:')}
+        if client:
+            steam_drive[ROOT + '/steam.exe'] = ClientProgram()
         cafe = Cafe(self.id() + name, merge(
             {path: data for path, data in games.layout.items()
              if path not in steam_drive}, fixed_path()))
@@ -604,7 +613,7 @@ class FullDiskTest(unittest.TestCase):
             cafe.put(LIBRARY_FILE, OLD_LIBRARY)
             cafe.put(LIBRARY_COPY, OLD_COPY)
             fill(cafe, 'D', free)
-            code = cafe.run('go')
+            code = cafe.run()
             old = {LIBRARY_PARTS[0]: OLD_LIBRARY, LIBRARY_PARTS[1]: OLD_COPY}
             kept = {part: data for part, data in old.items()
                     if cafe.read(games.root + part) == data}
@@ -616,6 +625,12 @@ class FullDiskTest(unittest.TestCase):
                         games.root + '/steamapps').items()})))
             check_whole_run(self, cafe, games, code, expected_code=1,
                             kept=kept)
+            if client:
+                self.assertEqual(cafe.wait_for(ROOT + '/' + RECORD),
+                                 client_record('C:\\Cafe', imported=False))
+            else:
+                time.sleep(QUIET_WAIT)
+                self.assertIsNone(cafe.read(ROOT + '/' + RECORD))
 
 
 # --- guest media ------------------------------------------------------------
@@ -719,51 +734,40 @@ class ManifestTest(unittest.TestCase):
 # --- the client's start -----------------------------------------------------
 
 OLD_ROOT = 'F:/oldsteam'
-BACKUP = 'D:/backup/libraryfolders.vdf'
 
 
 class ClientStartTest(unittest.TestCase):
     """A fixed path that leads to no client: the rebuild was done, the
-    client was not started, and the exit code says so; a library file not
-    rewritten says more and wins."""
+    client was not started, and the exit code says so."""
 
     def test_a_client_that_cannot_start_ends_with_exit_code_2(self):
         laid_path = fixed_path()
         cases = [
-            # name, layout, real links, fixed path's target, code, kept
+            # name, layout, real links, the fixed path's target
             ('a fixed path to a Steam root without its client', laid_path,
-             False, None, 2, None),
-            ('a fixed path the run makes', {}, True, None, 2, None),
+             False, None),
+            ('a fixed path the run makes', {}, True, None),
             ('a client file that is no program', merge(
                 laid_path, {ROOT + '/steam.exe': b'not a program'}),
-             False, None, 2, None),
+             False, None),
             ('a fixed path to an old Steam root without its client', merge(
                 {FIXED_STEAM_PATH: Link(OLD_ROOT), OLD_ROOT + '/': FOLDER,
                  ROOT + '/steam.exe': ClientProgram()}),
-             False, OLD_ROOT, 2, None),
-            ('and a library copy with a second name', merge(
-                laid_path, {LIBRARY_COPY: OLD_COPY}),
-             False, None, 1, {LIBRARY_PARTS[1]: OLD_COPY}),
+             False, OLD_ROOT),
         ]
-        for name, layout, real_links, target, code, kept in cases:
+        for name, layout, real_links, target in cases:
             with self.subTest(name):
                 clear_test_registry()
                 games = Games(real_links=real_links)
                 games.mapped('E', 'Beta', 'appmanifest_570.acf', 'BetaGame')
                 games.listed('E', 'Gamma')
                 cafe = Cafe(self.id() + name, merge(games.layout, layout))
-                if kept:
-                    os.makedirs(os.path.dirname(cafe.unix(BACKUP)))
-                    os.link(cafe.unix(LIBRARY_COPY), cafe.unix(BACKUP))
                 exit_code = (run_with_links(cafe) if real_links
                              else cafe.run())
                 check_whole_run(self, cafe, games, exit_code,
-                                expected_code=code, kept=kept,
-                                fixed_target=target)
+                                expected_code=2, fixed_target=target)
                 time.sleep(QUIET_WAIT)
                 self.assertIsNone(cafe.read(ROOT + '/' + RECORD))
-                if kept:
-                    self.assertEqual(cafe.read(BACKUP), OLD_COPY)
 
 
 if __name__ == '__main__':
