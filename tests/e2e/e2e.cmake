@@ -100,8 +100,9 @@ foreach(suite run library launch bad_input win32 safety deploy link_stand_in
 endforeach()
 # About 100 s: four pairs of runs over 20,000 files, then 90 swapped runs.
 set_tests_properties(e2e_concurrency PROPERTIES TIMEOUT 240)
-# Runs cut short at 40 random points and a drive that fills: mounts a
-# tmpfs, so it must run as root.
+# About 40 s, most of it 40 runs cut short at random points; it mounts a
+# small tmpfs as a drive that fills, which takes root.
+set_tests_properties(e2e_hardening PROPERTIES TIMEOUT 180)
 
 add_test(NAME e2e_contract
   COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_contract.py
