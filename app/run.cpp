@@ -126,7 +126,9 @@ int RunQuorvel() {
   platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;
-  if (end == RunEnd::kLaunch)
-    LaunchSteam(&ctx);
+  // Nothing is logged any more: the exit code alone tells that the
+  // client, which reads the rebuilt library, is not running.
+  if (!LaunchSteam(&ctx))
+    return kExitClientNotStarted;
   return kExitSuccess;
 }

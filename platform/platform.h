@@ -44,6 +44,20 @@ bool GetExecutablePath(PathBuffer* out);
 // units needed, final NUL included; 0 on failure.
 uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 
+// What kind of drive a root ("X:\") is, as GetDriveTypeW tells; the
+// values are Windows' own. A drive keeps its kind without media.
+enum class DriveKind : uint32_t {
+  kUnknown = 0,
+  kNoRoot = 1,  // not a drive root
+  kRemovable = 2,
+  kFixed = 3,
+  kRemote = 4,
+  kCdRom = 5,
+  kRamDisk = 6,
+};
+
+DriveKind QueryDriveKind(const char16_t* root);
+
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.
 bool PathExists(const char16_t* path);
@@ -165,6 +179,23 @@ bool EmptyFile(File* file);
 
 bool WriteToFile(File* file, const void* data, size_t size);
 
+// FlushFileBuffers: what was written is on the disk, not only in the
+// system's cache.
+bool FlushFile(File* file);
+
+// SetFileInformationByHandle with FileRenameInfo, RootDirectory the held
+// folder's handle: the opened entry gets the name `name` directly inside
+// `folder`, taken as it is stored, on the same drive. The entry must be
+// opened with the right to delete (a file opened for writing is; a hold
+// for removing is). Without `replace`, anything that stands at the name,
+// a link whose target is missing included, makes it fail. With it, only a
+// file is replaced (a link as itself, never its target): a folder, a
+// read-only file, and one that anyone has open make it fail.
+bool RenameFileInto(File* file, Held* folder, const char16_t* name,
+                    bool replace);
+bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
+                    bool replace);
+
 void CloseFile(File* file);
 
 // Closes the file, and removes it when the open that gave it created it:
@@ -193,9 +224,12 @@ enum class LinkResult {
 // Makes `name` in the held folder a directory symbolic link to the
 // absolute path `target`: a new empty folder made through the folder's
 // handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again. Needs
-// the right to create symbolic links, as CreateSymbolicLinkW does.
+// the right to create symbolic links, as CreateSymbolicLinkW does. With
+// `made_link`, a link made is handed out still open as it was made, for
+// removing and shared with no one: what is moved or taken back through
+// it is the link made, whatever stands at its name by then.
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target);
+                      const char16_t* target, Held** made_link = nullptr);
 
 // The run itself never changes or removes an entry by path. The three
 // calls below are how the tests and fuzzers act on either machine as

@@ -36,7 +36,7 @@ static void HoldSteamRoot(RunContext* ctx) {
 bool FindSteamRoot(RunContext* ctx) {
   std::vector<char16_t> roots;
   FetchDriveRoots(&roots);
-  for (std::u16string_view drive_root : DriveRootsOf(roots)) {
+  for (std::u16string_view drive_root : StoreDriveRootsOf(roots)) {
     if (DriveHasSteamRoot(drive_root, &ctx->steam_root)) {
       HoldSteamRoot(ctx);
       return true;

@@ -70,6 +70,8 @@ bool MayChange(const std::string& line) {
   return line.find(".moved") != std::string::npos ||
          line.starts_with("C:\\Fendragate") ||
          line.starts_with("D:\\fixed\\8007 [") ||
+         // What the fixed path's link is made as, before it is moved.
+         line.starts_with("D:\\fixed\\~Quorvel-") ||
          line.starts_with("C:\\Cafe\\Quorvel.log") ||
          line.starts_with("C:\\Cafe\\steam_config.ini");
 }
@@ -207,7 +209,7 @@ TEST_P(FolderMovedTest, BetweenAnyTwoOperationsLeadsNowhereOutside) {
                           " after operation " + std::to_string(k) +
                           (as_targets ? ", links opened as targets" : "");
       ASSERT_EQ(Outside(), outside.expected()) << where;
-      ASSERT_TRUE(code == 0 || code == 1) << where;
+      ASSERT_TRUE(code == 0 || code == 1 || code == 2) << where;
       ASSERT_FALSE(fake::AnyEntryHeld()) << where;
       ASSERT_FALSE(fake::AnyFileOpen()) << where;
     }
@@ -306,7 +308,7 @@ TEST(SharingTest, OperatorLinkPointedElsewhereLeadsNowhereOutside) {
                             " pointed elsewhere after operation " +
                             std::to_string(k) + mode.what;
         ASSERT_EQ(Outside(), outside.expected()) << where;
-        ASSERT_TRUE(code == 0 || code == 1) << where;
+        ASSERT_TRUE(code == 0 || code == 1 || code == 2) << where;
         ASSERT_FALSE(fake::AnyEntryHeld()) << where;
         pointed += outside.moved();
       }

@@ -32,6 +32,7 @@ void ResetCafe() {
   AddDirectory(u"C:\\Cafe");
   AddFile(kExecutablePath, "MZ");
   SetExecutablePath(kExecutablePath);
+  AddFile(kRegistryToolPath, "MZ");
 }
 
 void ResetCafeWithDrives(std::u16string_view letters) {
@@ -46,8 +47,9 @@ void ResetCafeWithPaths(RunContext* ctx) {
        {&ctx->executable_folder, &ctx->store_folder, &ctx->steam_root_folder,
         &ctx->steamapps, &ctx->common, &ctx->config})
     held->Release();
-  // Nor what a run learned of it.
+  // Nor what a run learned of it, or the names it gave.
   ctx->links_unsupported = false;
+  ctx->next_temporary_number = 1;
   ResetCafe();
   ctx->executable_folder.HoldFound(u"C:\\Cafe");
   ctx->log_path.Assign(kLogPath);

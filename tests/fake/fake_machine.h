@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace fake {
 
 enum class NodeKind { kFile, kDirectory, kDirectoryLink, kFileLink };
@@ -33,7 +35,8 @@ struct StartedProcess {
 
 // Empties the machine: no drives, no faults, no processes; executable at
 // C:\Cafe\Quorvel.exe, time 08:05:09, one command-line piece, system
-// program folder C:\Windows\system32, random draws 1, 2, 3, ...
+// program folder C:\Windows\system32 (its programs are not laid out),
+// random draws 1, 2, 3, ...
 void Reset();
 
 // --- Building the machine -------------------------------------------------
@@ -44,8 +47,14 @@ void Reset();
 
 // Adds drive `letter` (upper case) with an empty root folder, which
 // reports DIRECTORY | HIDDEN | SYSTEM (0x16) as an NTFS root does, and
-// with 8.3 short names. The builders below need the drive added first.
-void AddDrive(char16_t letter);
+// with 8.3 short names; a fixed disk unless `kind` says otherwise (a
+// guest's stick is removable, a disc drive kCdRom). The builders below
+// need the drive added first.
+void AddDrive(char16_t letter,
+              platform::DriveKind kind = platform::DriveKind::kFixed);
+
+// The drive is of `kind` from now on.
+void SetDriveKind(char16_t letter, platform::DriveKind kind);
 
 // Whether the drive gives short names (NTFS on a system drive and Wine
 // do; many data volumes do not): turning them off strips them from every
@@ -226,7 +235,9 @@ void FailRandomDraws(bool fail);
 // True while the random source is open.
 bool RandomSourceOpen();
 
-// Process starts fail (whatever the command line).
+// Process starts fail (whatever the command line). Without this, a start
+// fails as CreateProcessW's does when its program, the application or
+// else the command line's first word, is no file at its full path.
 void FailProcessStarts(bool fail);
 // Only starts that succeeded are recorded; OperationCounts() counts every
 // attempt.

@@ -15,6 +15,30 @@ uint64_t NextRandomValue() {
   return last + (index - values.size()) + 1;
 }
 
+// The program CreateProcessW starts: `application` when given, else the
+// command line's first word, quoted or up to the first blank (the run's
+// programs have no blank in their paths).
+std::u16string_view ProgramOf(const char16_t* application,
+                              const char16_t* command_line) {
+  if (application)
+    return TextOf(application);
+  std::u16string_view line = TextOf(command_line);
+  if (line.starts_with(u'"')) {
+    line.remove_prefix(1);
+    return line.substr(0, line.find(u'"'));
+  }
+  return line.substr(0, line.find_first_of(u" \t"));
+}
+
+// Only a file is started, found through links as a path finds it. The
+// machine has no search path: a program is named by its full path, as
+// the run names both of its programs.
+bool IsStartable(std::u16string_view program) {
+  Location where;
+  return LocateText(program, true, &where) && where.node &&
+         where.node->kind == NodeKind::kFile;
+}
+
 }  // namespace
 }  // namespace fake
 
@@ -79,7 +103,8 @@ Process* StartProcess(const char16_t* application, const char16_t* command_line,
                       const StartupRecord& startup) {
   fake::Count("StartProcess");
   fake::Machine& machine = fake::TheMachine();
-  if (machine.fail_process_starts)
+  if (machine.fail_process_starts ||
+      !fake::IsStartable(fake::ProgramOf(application, command_line)))
     return nullptr;
   fake::StartedProcess record;
   record.application = std::u16string(fake::TextOf(application));

@@ -65,6 +65,7 @@ struct Node {
 
 struct Drive {
   std::unique_ptr<Node> root;
+  platform::DriveKind kind = platform::DriveKind::kFixed;
   bool media = true;
   bool short_names = true;
 };
@@ -297,6 +298,15 @@ uint32_t ReportedAttributes(const Node& node);
 // A new node of `kind` named `name` in `folder`, with a short name where
 // its drive makes them.
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind);
+
+// Takes `node` out of its folder and puts it into `folder` as `name`,
+// with a short name of its new place where the drive makes them.
+Node* MoveNode(Node* node, Node* folder, std::u16string_view name);
+
+// A hold on `node` for `purpose`, with the sharing rules of Windows;
+// nullptr when an opener already there does not share with it.
+platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
+                         platform::EntryFacts* facts);
 
 // The folder a held handle opens and creates in: only a real folder
 // holds entries of its own, one turned into a link where it stands none.
