@@ -25,12 +25,12 @@ from test_library import (
     FIXED_PATH_ENTRY, LIBRARY_COPY, LIBRARY_FILE, ROOT, fixed_path,
     library_bytes, random_ids)
 from wine_harness import (
-    CAFE_FOLDER, Cafe, ClientProgram, Config, FIXED_STEAM_PATH, FOLDER,
+    CAFE_FOLDER, CDROM, Cafe, ClientProgram, Config, FIXED_STEAM_PATH, FOLDER,
     LIBRARY_FILE_KEPT, LINK_TOOLS_FOLDER, LISTED_GAME, Link, NOT_A_STEAM_GAME,
-    STEAM_ROOT, WINE_TIMEOUT, WineProcess, clear_test_registry, game,
+    REMOVABLE, STEAM_ROOT, WINE_TIMEOUT, WineProcess, clear_test_registry, game,
     install_link_tools, log_text, main, manifest_bytes, mapping_lines,
-    masked_log, merge, registry_value, restart_wine_server, run_wine,
-    start_wine, steam_root, stop_wine, windows_path, with_links)
+    masked_log, merge, registry_value, run_wine, start_wine, steam_root,
+    stop_wine, windows_path, with_links)
 
 QUORVEL = CAFE_FOLDER + '/Quorvel.exe'
 COMMON = ROOT + '/steamapps/common'
@@ -666,11 +666,11 @@ class GuestMediaTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        restart_wine_server({'D': 'floppy', 'E': 'cdrom'})
+        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
 
     @classmethod
     def tearDownClass(cls):
-        restart_wine_server()
+        start_wine()
 
     def test_removable_and_cd_drives_are_passed_over(self):
         clear_test_registry()

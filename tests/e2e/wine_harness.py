@@ -204,71 +204,15 @@ def start_wine(drive_types=None):
         fcntl.flock(_prefix_lock, fcntl.LOCK_EX)
     _ensure_prefix()
     # A server left by an interrupted run would keep its drive letters.
-    restart_wine_server()
-
-
-def restart_wine_server(drive_kinds=None):
-    """Stops the prefix's server, which saves the registry, and starts a
-    new one that reads the drive letters and their kinds anew.
-    `drive_kinds` gives fixture letters a kind of Wine's other than a fixed
-    disk, as {'D': 'floppy', 'E': 'cdrom'}; every other letter is fixed,
-    also after a suite that set kinds was stopped halfway."""
     _run_quiet(['wineserver', '-k'])
-    wanted = {letter.lower() + ':': kind
-              for letter, kind in (drive_kinds or {}).items()}
-    if _saved_drive_kinds() != wanted:
-        _start_server()
-        _write_drive_kinds(wanted)
-        _run_quiet(['wineserver', '-k'])
-        if _saved_drive_kinds() != wanted:
-            raise RuntimeError('could not set the drive kinds %r' % wanted)
-    _start_server()
-
-
-def _start_server():
     _map_drives(os.path.join(Config.work, 'no-case'))
     _set_drive_types(drive_types or {})
     # The server daemonizes and keeps inherited pipes open: give it none.
     _run_quiet(['wineserver', '-p'])
     # The first program of a session starts Wine's services, which read the
-    # drive letters and their kinds.
+    # drive letters.
     _run_quiet(['wine', 'cmd.exe', '/c', 'exit'],
                cwd=os.path.join(Config.prefix, 'drive_c'))
-
-
-DRIVE_KINDS_KEY = r'HKEY_LOCAL_MACHINE\Software\Wine\Drives'
-_DRIVE_KINDS_SECTION = '[Software\\\\Wine\\\\Drives]'
-_DRIVE_KIND_VALUE = re.compile(r'"([a-z]:)"="([^"]*)"')
-
-
-def _saved_drive_kinds():
-    """The kinds the saved registry gives the fixture letters."""
-    kinds = {}
-    try:
-        with open(os.path.join(Config.prefix, 'system.reg'),
-                  encoding='utf-8', errors='replace') as registry:
-            lines = registry.read().splitlines()
-    except FileNotFoundError:
-        return kinds
-    inside = False
-    for line in lines:
-        if line.startswith('['):
-            inside = line.lower().startswith(_DRIVE_KINDS_SECTION.lower())
-            continue
-        found = _DRIVE_KIND_VALUE.fullmatch(line.strip()) if inside else None
-        if found and found.group(1).upper()[0] in DRIVES:
-            kinds[found.group(1)] = found.group(2)
-    return kinds
-
-
-def _write_drive_kinds(wanted):
-    for letter in DRIVES.lower():
-        name = letter + ':'
-        command = (['add', DRIVE_KINDS_KEY, '/v', name, '/t', 'REG_SZ',
-                    '/d', wanted[name]] if name in wanted else
-                   ['delete', DRIVE_KINDS_KEY, '/v', name])
-        _run_quiet(['wine', 'reg'] + command + ['/f'],
-                   cwd=os.path.join(Config.prefix, 'drive_c'))
 
 
 def stop_wine():
