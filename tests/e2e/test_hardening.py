@@ -25,12 +25,12 @@ from test_library import (
     FIXED_PATH_ENTRY, LIBRARY_COPY, LIBRARY_FILE, ROOT, fixed_path,
     library_bytes, random_ids)
 from wine_harness import (
-    CAFE_FOLDER, CDROM, Cafe, ClientProgram, Config, FIXED_STEAM_PATH, FOLDER,
-    LIBRARY_FILE_KEPT, LINK_TOOLS_FOLDER, LISTED_GAME, Link, NOT_A_STEAM_GAME,
-    REMOVABLE, STEAM_ROOT, WINE_TIMEOUT, WineProcess, clear_test_registry, game,
-    install_link_tools, log_text, main, manifest_bytes, mapping_lines,
-    masked_log, merge, registry_value, run_wine, start_wine, steam_root,
-    stop_wine, windows_path, with_links)
+    CAFE_FOLDER, Cafe, ClientProgram, Config, FIXED_STEAM_PATH, FOLDER,
+    GuestDrivesCase, LIBRARY_FILE_KEPT, LINK_TOOLS_FOLDER, LISTED_GAME, Link,
+    NOT_A_STEAM_GAME, STEAM_ROOT, WINE_TIMEOUT, WineProcess,
+    clear_test_registry, game, install_link_tools, log_text, main,
+    manifest_bytes, mapping_lines, masked_log, merge, registry_value, run_wine,
+    start_wine, steam_root, stop_wine, windows_path, with_links)
 
 QUORVEL = CAFE_FOLDER + '/Quorvel.exe'
 COMMON = ROOT + '/steamapps/common'
@@ -657,20 +657,12 @@ def guest_steam_root(drive):
         game(drive, 'Other' + drive, game_dir='OtherGame'))
 
 
-class GuestMediaTest(unittest.TestCase):
+class GuestMediaTest(GuestDrivesCase):
     """A stick (a removable drive) and a CD whose letters come before the
     Steam root's, each holding a Steam root with its client and a registry
     patch, and games: the run rebuilds, links and starts the client in the
     machine's own Steam root, imports no guest's patch, and says nothing
     of the guest's drives."""
-
-    @classmethod
-    def setUpClass(cls):
-        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
-
-    @classmethod
-    def tearDownClass(cls):
-        start_wine()
 
     def test_removable_and_cd_drives_are_passed_over(self):
         clear_test_registry()

@@ -215,6 +215,20 @@ def start_wine(drive_types=None):
                cwd=os.path.join(Config.prefix, 'drive_c'))
 
 
+class GuestDrivesCase(unittest.TestCase):
+    """Cases whose D: is a stick (a removable drive) and E: a disc (a CD
+    drive), as Wine's drive types make them: the server starts with those
+    types for the class, and without them after it."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
+
+    @classmethod
+    def tearDownClass(cls):
+        start_wine()
+
+
 def stop_wine():
     global _prefix_lock
     if _prefix_lock:
