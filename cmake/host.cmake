@@ -12,6 +12,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
 find_package(GTest REQUIRED)
 
 set(QUORVEL_TEST_SOURCES
+  tests/check_test.cpp
   tests/contract_test.cpp
   tests/delete_matching_test.cpp
   tests/directory_listing_test.cpp
@@ -46,8 +47,8 @@ set(QUORVEL_TEST_SOURCES
 )
 list(TRANSFORM QUORVEL_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})
-target_link_libraries(quorvel_tests PRIVATE quorvel_core quorvel_fake
-                      GTest::gtest GTest::gtest_main)
+target_link_libraries(quorvel_tests PRIVATE quorvel_check quorvel_core
+                      quorvel_fake GTest::gtest GTest::gtest_main)
 
 # The fuzzers' checks that have tests of their own; libFuzzer itself is
 # not needed for them.

@@ -8,14 +8,6 @@
 
 namespace {
 
-// The paths of one mapping; any that would pass 259 units skips the game.
-struct MappingPaths {
-  PathBuffer source_manifest;
-  PathBuffer destination_manifest;
-  PathBuffer link_target;
-  PathBuffer link_path;
-};
-
 // Only the first directory of steamapps\common is linked.
 bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
   PathBuffer common;
@@ -50,15 +42,20 @@ bool FormMappingPaths(const PathBuffer& steam_root,
 
 }  // namespace
 
+bool PlanMapping(const PathBuffer& steam_root, std::u16string_view game_folder,
+                 std::u16string_view manifest_name, MappingPlan* plan) {
+  return FindGameDirectory(game_folder, &plan->game_directory) &&
+         FormMappingPaths(steam_root, game_folder, manifest_name,
+                          plan->game_directory, &plan->paths);
+}
+
 void MapGame(RunContext* ctx, std::u16string_view game_folder,
              std::u16string_view manifest_name) {
-  std::u16string game_directory;
-  if (!FindGameDirectory(game_folder, &game_directory))
+  MappingPlan plan;
+  if (!PlanMapping(ctx->steam_root, game_folder, manifest_name, &plan))
     return;
-  MappingPaths paths;
-  if (!FormMappingPaths(ctx->steam_root, game_folder, manifest_name,
-                        game_directory, &paths))
-    return;
+  const std::u16string& game_directory = plan.game_directory;
+  const MappingPaths& paths = plan.paths;
   // Only into the Steam root's own, held folders, made through their
   // handles: whatever already stands at the destination, a link whose
   // target is missing included, keeps the copy from being made, so the

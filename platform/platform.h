@@ -197,6 +197,16 @@ enum class LinkResult {
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
                       const char16_t* target);
 
+// True when the right to create symbolic links is in this process's
+// token and can be enabled for a call, as MakeLinkIn enables it; the
+// token is left as it was.
+bool MaySetLinks();
+
+// The Windows error code of the last operation of this layer that failed
+// (GetLastError, or the NTSTATUS of an open made through a folder's handle
+// as the error it stands for); 0 while none has.
+uint32_t LastFailureCode();
+
 // The run itself never changes or removes an entry by path. The three
 // calls below are how the tests and fuzzers act on either machine as
 // another program would, by path with Win32's rules.

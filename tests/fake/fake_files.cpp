@@ -207,7 +207,10 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
       !node->children.empty()) {
     if (!fake::RefusesRemoval(*node) && node->parent)
       node->parent->Drop(node);
-    return refused ? LinkResult::kUnsupported : LinkResult::kRefused;
+    // ERROR_PRIVILEGE_NOT_HELD, ERROR_NOT_SUPPORTED, ERROR_DIR_NOT_EMPTY.
+    uint32_t code = machine.deny_links ? 1314 : refused ? 50 : 145;
+    return fake::Fail(code, refused ? LinkResult::kUnsupported
+                                    : LinkResult::kRefused);
   }
   node->kind = NodeKind::kDirectoryLink;
   node->target = std::u16string(fake::TextOf(target));

@@ -32,9 +32,10 @@ namespace {
 platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
                          platform::EntryFacts* facts) {
   bool removing = purpose == platform::HoldFor::kRemoving;
+  // ERROR_SHARING_VIOLATION.
   if (node->open || node->delete_pending || node->removing_holds > 0 ||
       (removing && node->holds > 0))
-    return nullptr;
+    return Fail<platform::Held*>(32, nullptr);
   ReadFacts(*node, facts);
   auto held = std::make_unique<platform::Held>();
   held->node = node;
@@ -61,7 +62,7 @@ Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
   Location where;
   bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
   if (!fake::LocateText(fake::TextOf(path), follow, &where) || !where.node)
-    return nullptr;
+    return fake::Fail<Held*>(2, nullptr);
   return fake::HoldNode(where.node, purpose, facts);
 }
 
@@ -73,7 +74,7 @@ Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
                          follow, &where) ||
       !where.node)
-    return nullptr;
+    return fake::Fail<Held*>(2, nullptr);
   return fake::HoldNode(where.node, purpose, facts);
 }
 
@@ -85,7 +86,8 @@ Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
       where.node || where.parent->delete_pending ||
       fake::TheMachine().uncreatable_directories.count(
           fake::PathKeyOf(where)))
-    return nullptr;
+    // ERROR_ALREADY_EXISTS, ERROR_ACCESS_DENIED.
+    return fake::Fail<Held*>(where.node ? 183 : 5, nullptr);
   Node* node =
       fake::CreateNode(where.parent, where.name, fake::NodeKind::kDirectory);
   return fake::HoldNode(node, HoldFor::kKeeping, facts);
@@ -134,7 +136,7 @@ bool RemoveChild(Held* folder, const char16_t* name) {
     return false;
   Node* child = where.node;
   if (fake::RefusesDeleteAccess(*child) || fake::RefusesRemoval(*child))
-    return false;
+    return fake::Fail(5, false);
   where.parent->Drop(child);
   return true;
 }
@@ -145,7 +147,7 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
   machine.last_lock_wait = wait_milliseconds;
   *result = LockResult::kUnavailable;
   if (machine.lock_unavailable)
-    return nullptr;
+    return fake::Fail<RunLock*>(5, nullptr);
   int me = fake::CurrentProcess();
   while (!machine.lock_for_everyone &&
          (machine.lock_kept_elsewhere ||
@@ -155,7 +157,7 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
     if (machine.lock_kept_elsewhere || !machine.wait_for_lock ||
         !machine.wait_for_lock()) {
       *result = LockResult::kTimedOut;
-      return nullptr;
+      return fake::Fail<RunLock*>(258, nullptr);
     }
   }
   if (!machine.lock_for_everyone)

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inspection.h"
+
 namespace fake {
 
 enum class NodeKind { kFile, kDirectory, kDirectoryLink, kFileLink };
@@ -123,6 +125,12 @@ void SetMediaPresent(char16_t letter, bool present);
 // path and makes its folders through the folders it holds.
 bool AttributesByPath(std::u16string_view path, uint32_t* attributes);
 bool MakeDirectoryByPath(std::u16string_view path);
+
+// The access list of the entry at `path` (links on the way followed), as
+// a security descriptor gives it; `unrestricted` for one without a list.
+void SetAccessRules(std::u16string_view path,
+                    std::vector<platform::AccessRule> rules,
+                    bool unrestricted = false);
 
 // Link creation fails as without the right to create symbolic links.
 void DenyLinkCreation(bool deny);

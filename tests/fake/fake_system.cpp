@@ -45,6 +45,14 @@ int CountCommandLineArguments() {
   return fake::TheMachine().argument_count;
 }
 
+// Without the right, enabling it for a call reports ERROR_NOT_ALL_ASSIGNED.
+bool MaySetLinks() {
+  fake::Count("MaySetLinks");
+  return !fake::TheMachine().deny_links || fake::Fail(1300, false);
+}
+
+uint32_t LastFailureCode() { return fake::TheMachine().last_failure; }
+
 bool GetSystemProgramFolder(PathBuffer* out) {
   fake::Count("GetSystemProgramFolder");
   return out->Assign(fake::TheMachine().system_folder);
@@ -54,7 +62,7 @@ RandomSource* OpenRandomSource() {
   fake::Count("OpenRandomSource");
   fake::Machine& machine = fake::TheMachine();
   if (machine.fail_random_open)
-    return nullptr;
+    return fake::Fail<RandomSource*>(2, nullptr);
   machine.random_sources.push_back(std::make_unique<RandomSource>());
   return machine.random_sources.back().get();
 }
@@ -63,7 +71,7 @@ bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]) {
   fake::Count("DrawRandomBytes");
   fake::Machine& machine = fake::TheMachine();
   if (machine.fail_random_draws || !fake::Owns(machine.random_sources, source))
-    return false;
+    return fake::Fail(5, false);
   uint64_t value = fake::NextRandomValue();
   for (int i = 0; i < 8; ++i)
     bytes[i] = static_cast<uint8_t>(value >> (8 * i));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inspection.h"
 #include "platform/platform.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -44,6 +45,10 @@ struct Node {
   bool unlistable = false;
   // A listing of this folder fails after giving this many entries.
   size_t listing_fails_after = SIZE_MAX;
+  // The access list a security descriptor would give, none by default;
+  // `unrestricted_access` for a descriptor without a list.
+  std::vector<platform::AccessRule> access_rules;
+  bool unrestricted_access = false;
   // A file with a second name somewhere else (a hard link): its content
   // and attributes are those of the other name too.
   bool has_other_name = false;
@@ -133,6 +138,9 @@ struct Machine {
   std::vector<StartedProcess> processes;
 
   std::map<std::string, uint64_t> counts;
+  // The Windows error code of the last failure the machine tells of.
+  uint32_t last_failure = 0;
+  platform::LocalDateTime local_date = {2026, 1, 2, 8, 5, 9};
 
   // Holds and files opened for writing open links as their targets, as
   // Wine does with a Unix symlink.
@@ -167,6 +175,14 @@ Machine& TheMachine();
 // Counts one call of a platform operation, and lets whatever acts between
 // two operations act.
 void Count(const char* operation);
+
+// Keeps `code` as the last failure, as LastFailureCode gives it; returns
+// `result` for the failing call to give.
+template <typename T>
+T Fail(uint32_t code, T result) {
+  TheMachine().last_failure = code;
+  return result;
+}
 
 // The process making the current call (1 unless set for a thread).
 int CurrentProcess();

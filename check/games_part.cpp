@@ -1,0 +1,277 @@
+#include "check/games_part.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/text_compare.h"
+#include "check/check_text.h"
+#include "check/manifest_look.h"
+#include "library/mapping.h"
+#include "library/scan.h"
+#include "platform/directory_listing.h"
+#include "steam/drive_roots.h"
+#include "steam/steam_layout.h"
+
+namespace {
+
+constexpr char16_t kKeepOne[] = u"只留一份：删掉或移走其中一个游戏文件夹";
+constexpr char16_t kRenameGameDirectory[] =
+    u"用记事本打开清单文件，看 \"installdir\" 一行，把游戏目录改成同样的名字";
+
+// What the scan has met so far, keyed by names folded as the file system
+// folds them.
+struct Seen {
+  std::map<std::u16string, std::u16string> link_names;
+  std::map<std::u16string, std::u16string> manifest_names;
+  std::map<std::u16string, std::vector<std::u16string>> folders_of_id;
+  int32_t next_entry_number = 1;
+};
+
+std::u16string Folded(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& c : folded)
+    c = FoldCase(c);
+  return folded;
+}
+
+void Line(CheckState* state, std::u16string_view text) {
+  state->report.AddLine(Part::kGames, text);
+}
+
+void GameProblem(CheckState* state, std::u16string_view game_folder,
+                 std::u16string_view what, std::u16string_view todo) {
+  state->report.AddProblem(Severity::kGamesMissing,
+                           std::u16string(game_folder) + u"：" +
+                               std::u16string(what),
+                           todo);
+}
+
+// The first game directory named `install_dir` in the game folder's
+// steamapps\common, as the client looks for it in a library folder.
+bool HasGameDirectory(std::u16string_view game_folder,
+                      std::u16string_view install_dir) {
+  PathBuffer common;
+  if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
+    return false;
+  platform::DirectoryListing listing(common.view(),
+                                     platform::kEverythingPattern);
+  platform::DirectoryEntry entry;
+  while (listing.Next(&entry)) {
+    if (platform::IsSubfolderEntry(entry) &&
+        EqualsIgnoreCase(entry.name, install_dir))
+      return true;
+  }
+  return false;
+}
+
+// A listed game becomes a library folder of its own: the client looks
+// for its installdir in the game folder's own steamapps\common.
+void CheckListedGame(CheckState* state, const GameFolderPlan& plan,
+                     Seen* seen) {
+  std::u16string folder(plan.game_folder.view());
+  Line(state, u"  " + folder + u"：列表中的游戏（游戏 ID " + plan.id +
+                  u"），作为第 " +
+                  Decimal(static_cast<uint64_t>(seen->next_entry_number++)) +
+                  u" 个库文件夹写进库文件，不映射。");
+  if (!state->run.config.own())
+    GameProblem(state, folder,
+                u"库文件写不了（Steam 根目录的 config 不是真实文件夹），这个"
+                u"游戏不会出现在客户端里。",
+                u"在 Steam 根目录里建一个真实的 config 文件夹");
+  ManifestLook manifest = LookAtManifest(folder, plan.manifest);
+  const std::u16string* install_dir = InstallDirOf(manifest);
+  if (manifest.state != ManifestState::kRead || install_dir == nullptr) {
+    Line(state, u"    看不了清单文件里的 installdir：" +
+                    (manifest.why.empty() ? u"没有这一项" : manifest.why) +
+                    u"。");
+    return;
+  }
+  if (HasGameDirectory(folder, *install_dir))
+    return;
+  GameProblem(state, folder,
+              u"清单文件的 installdir 是 " + Quoted(*install_dir) +
+                  u"，steamapps\\common 里却没有这个游戏目录：客户端里这个"
+                  u"游戏显示“未安装”。",
+              kRenameGameDirectory);
+}
+
+// Two mappings that want one link name, or one manifest name: the second
+// link fails, the second copy is not made.
+void CheckNames(CheckState* state, const GameFolderPlan& plan,
+                const MappingPlan& mapping, Seen* seen) {
+  std::u16string folder(plan.game_folder.view());
+  auto link = seen->link_names.emplace(Folded(mapping.game_directory), folder);
+  if (!link.second)
+    GameProblem(state, folder,
+                u"游戏目录 " + Quoted(mapping.game_directory) + u" 与 " +
+                    link.first->second +
+                    u" 的同名：后一个的链接建不成（记“影射目录失败”，读起来像"
+                    u"权限问题，其实是链接位置已被前一个占用），客户端里缺它的"
+                    u"游戏文件。",
+                u"同一个游戏就" + std::u16string(kKeepOne) +
+                    u"；不同的游戏就把其中一个的 ID 写进设置文件的 游戏ID，"
+                    u"让它作为独立的库文件夹，不用链接");
+  auto copy = seen->manifest_names.emplace(Folded(plan.manifest), folder);
+  if (!copy.second)
+    Line(state, u"    清单文件 " + plan.manifest + u" 与 " +
+                    copy.first->second + u" 的同名：只复制第一个（没有提示）。");
+}
+
+void CheckInstallDir(CheckState* state, const GameFolderPlan& plan,
+                     const MappingPlan& mapping,
+                     const ManifestLook& manifest) {
+  std::u16string folder(plan.game_folder.view());
+  const std::u16string* install_dir = InstallDirOf(manifest);
+  if (manifest.state == ManifestState::kUnreadable || install_dir == nullptr) {
+    GameProblem(state, folder,
+                (manifest.why.empty() ? u"清单文件里没有 installdir"
+                                      : manifest.why) +
+                    u"：客户端可能读不懂它，这个游戏不出现或显示“未安装”。",
+                u"从原来的游戏文件夹复制一份完好的清单文件过来");
+    return;
+  }
+  if (EqualsIgnoreCase(*install_dir, mapping.game_directory))
+    return;
+  GameProblem(state, folder,
+              u"清单文件的 installdir 是 " + Quoted(*install_dir) +
+                  u"，游戏目录却叫 " + Quoted(mapping.game_directory) +
+                  u"：映射记录正常、链接也建成了，但客户端里这个游戏显示"
+                  u"“未安装”（链接用的是游戏目录的名字，客户端找的是 "
+                  u"installdir 的名字）。",
+              kRenameGameDirectory);
+}
+
+void CheckMappedGame(CheckState* state, const GameFolderPlan& plan,
+                     Seen* seen) {
+  std::u16string folder(plan.game_folder.view());
+  MappingPlan mapping;
+  if (!PlanMapping(state->run.steam_root, folder, plan.manifest, &mapping)) {
+    Line(state, u"  " + folder + u"：要映射，但什么都不做，也不写日志：");
+    Line(state, u"    steamapps\\common 不存在、是空的、只有文件，或路径太长。");
+    GameProblem(state, folder,
+                u"有清单文件 " + plan.manifest +
+                    u"，却没有可映射的游戏目录：客户端里这个游戏显示“未安装”。",
+                u"把游戏文件放进这个游戏文件夹的 steamapps\\common\\<游戏目录>");
+    return;
+  }
+  ManifestLook manifest = LookAtManifest(folder, plan.manifest);
+  if (manifest.state == ManifestState::kRefused) {
+    Line(state, u"  " + folder + u"：跳过，日志写“非Steam平台游戏,不作处理!”：" +
+                    manifest.why + u"，不复制，也不建链接。");
+    GameProblem(state, folder,
+                manifest.why + u"：下次运行不映射它，客户端里没有这个游戏。",
+                u"清单文件要是普通文件（不是链接、不是文件夹）、不超过 1 MiB："
+                u"从原来的游戏文件夹复制一份真的清单文件过来");
+    return;
+  }
+  Line(state, u"  " + folder + u"：映射。清单文件 " + plan.manifest +
+                  u"（游戏 ID " + (plan.id.empty() ? u"无" : plan.id) +
+                  u"）复制到 Steam 根目录的 steamapps；游戏目录 " +
+                  Quoted(mapping.game_directory) + u" 用目录符号链接接到 " +
+                  std::u16string(mapping.paths.link_path.view()) + u"。");
+  if (state->links_fail)
+    Line(state, u"    这台机器上建不了链接（见“平台”一节）：会记“影射目录失败”。");
+  CheckNames(state, plan, mapping, seen);
+  CheckInstallDir(state, plan, mapping, manifest);
+}
+
+void CheckGameFolder(CheckState* state, std::u16string_view drive_root,
+                     std::u16string_view name, Seen* seen) {
+  GameFolderPlan plan = PlanGameFolder(state->run, drive_root, name);
+  std::u16string folder(plan.game_folder.view());
+  if (!plan.id.empty()) {
+    state->game_ids.push_back(plan.id);
+    seen->folders_of_id[plan.id].push_back(folder);
+  }
+  switch (plan.action) {
+    case GameFolderAction::kPathTooLong:
+      Line(state, u"  " + std::u16string(drive_root) + u"mystream\\" +
+                      std::u16string(name) +
+                      u"：跳过，不写日志：名字太长，路径放不下。");
+      return;
+    case GameFolderAction::kBesideSteamRoot:
+      if (!EqualsIgnoreCase(folder, state->run.steam_root.view()))
+        Line(state, u"  " + folder +
+                        u"：跳过，不写日志：与 Steam 根目录同盘、名字以 "
+                        u"Steam平台 开头（可以用这种名字存放备份）。");
+      return;
+    case GameFolderAction::kNotSteamGame:
+      Line(state, u"  " + folder +
+                      u"：跳过，日志写“非Steam平台游戏,不作处理!”：它的 "
+                      u"steamapps 里没有清单文件 (.acf)，或没有 steamapps。");
+      GameProblem(state, folder,
+                  u"不是 Steam 游戏文件夹（没有清单文件），客户端里没有它。",
+                  u"不是游戏的文件夹请移出 mystream（不要移走 Steam 根目录）；"
+                  u"是游戏的请补上清单文件");
+      return;
+    case GameFolderAction::kListed:
+      CheckListedGame(state, plan, seen);
+      return;
+    case GameFolderAction::kMapped:
+      CheckMappedGame(state, plan, seen);
+      return;
+  }
+}
+
+// One app ID in two game folders: two libraries with one game, or a
+// second mapping whose copy and link the first took.
+void CheckRepeatedIds(CheckState* state, const Seen& seen) {
+  for (const auto& [id, folders] : seen.folders_of_id) {
+    if (folders.size() < 2)
+      continue;
+    std::u16string places;
+    for (const std::u16string& folder : folders)
+      places += (places.empty() ? u"" : u"、") + folder;
+    state->report.AddProblem(
+        Severity::kGamesMissing,
+        u"同一个游戏（游戏 ID " + id + u"）放在 " +
+            Decimal(folders.size()) + u" 个地方：" + places +
+            u"。要映射的，后一个记“影射目录失败”、清单文件也只复制前一个的；"
+            u"在列表中的，库文件里有几个“label”相同的库文件夹，客户端里分不清。",
+        kKeepOne);
+  }
+}
+
+// The store folder on `drive_root`, as the scan lists it; false when it
+// cannot be listed, where the run ends.
+bool CheckStoreFolder(CheckState* state, std::u16string_view drive_root,
+                      Seen* seen) {
+  if (ForEachGameFolder(drive_root, [&](std::u16string_view name) {
+        CheckGameFolder(state, drive_root, name, seen);
+      }))
+    return true;
+  std::u16string store = std::u16string(drive_root) + kStoreFolderName;
+  Line(state, u"  " + store + u"：无法列出内容，下次运行到这里就结束。");
+  state->report.AddProblem(
+      Severity::kClientWillNotStart,
+      store + u" 无法列出内容（例如它是一个文件，或运行账户无权列出它）："
+              u"每次运行都在这里中途结束，退出码 1，日志看起来正常，后面的盘"
+              u"不再看，客户端不启动。",
+      u"执行 dir " + store +
+          u" 找出它并删除或改名；硬盘上用 install.cmd 预先建好加锁的 "
+          u"mystream 文件夹");
+  return false;
+}
+
+}  // namespace
+
+void CheckGames(CheckState* state) {
+  if (!state->steam_root_found) {
+    Line(state, u"没有 Steam 根目录：下次运行在找 Steam 根目录时就结束，不看"
+                u"任何游戏文件夹。");
+    return;
+  }
+  Line(state, u"按下次运行查看的顺序（先按盘符，同一个存储文件夹里按文件系统"
+              u"列出的顺序）：");
+  Seen seen;
+  std::vector<char16_t> roots;
+  FetchDriveRoots(&roots);
+  for (std::u16string_view drive_root : DriveRootsOf(roots)) {
+    if (!CheckStoreFolder(state, drive_root, &seen)) {
+      Line(state, u"  （后面的盘不再看。）");
+      break;
+    }
+  }
+  CheckRepeatedIds(state, seen);
+}
