@@ -20,6 +20,7 @@ set(QUORVEL_TEST_SOURCES
   tests/encoding_test.cpp
   tests/fake_machine_test.cpp
   tests/held_folder_test.cpp
+  tests/key_values_test.cpp
   tests/fixed_path_test.cpp
   tests/format_test.cpp
   tests/game_id_test.cpp
