@@ -135,6 +135,8 @@ void ReportLock(CheckState* state, bool taken, bool timed_out,
          u"客户端不启动。",
          Severity::kClientWillNotStart,
          u"重启电脑；还是这样，就是别的程序建了同名的锁，请找出并卸载它");
+  state->report.CouldNotCheck(
+      u"打不开全机范围的锁，检查不能在 Steam 根目录里动手，其余各项也没有看。");
 }
 
 namespace {
