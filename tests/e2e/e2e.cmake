@@ -57,6 +57,7 @@ add_executable(quorvel_contract ${CMAKE_SOURCE_DIR}/tests/contract/wine_main.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_cases.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_win32.cpp
+  ${CMAKE_SOURCE_DIR}/tests/lines/line_format.cpp
   ${CMAKE_SOURCE_DIR}/tests/fake/test_text.cpp
   ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
   ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
