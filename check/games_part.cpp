@@ -15,9 +15,11 @@
 
 namespace {
 
-constexpr char16_t kKeepOne[] = u"只留一份：删掉或移走其中一个游戏文件夹";
+constexpr char16_t kKeepOne[] =
+    u"只留一份：删掉或移走其中一个游戏文件夹（手册 G2）";
 constexpr char16_t kRenameGameDirectory[] =
-    u"用记事本打开清单文件，看 \"installdir\" 一行，把游戏目录改成同样的名字";
+    u"用记事本打开清单文件，看 \"installdir\" 一行，把游戏目录改成同样的名字"
+    u"（手册 G3）";
 
 // What the scan has met so far, keyed by names folded as the file system
 // folds them.
@@ -78,7 +80,7 @@ void CheckListedGame(CheckState* state, const GameFolderPlan& plan,
     GameProblem(state, folder,
                 u"库文件写不了（Steam 根目录的 config 不是真实文件夹），这个"
                 u"游戏不会出现在客户端里。",
-                u"在 Steam 根目录里建一个真实的 config 文件夹");
+                u"在 Steam 根目录里建一个真实的 config 文件夹（不要用链接）");
   ManifestLook manifest = LookAtManifest(folder, plan.manifest);
   const std::u16string* install_dir = InstallDirOf(manifest);
   if (manifest.state != ManifestState::kRead || install_dir == nullptr) {
@@ -109,9 +111,8 @@ void CheckNames(CheckState* state, const GameFolderPlan& plan,
                     u" 的同名：后一个的链接建不成（记“影射目录失败”，读起来像"
                     u"权限问题，其实是链接位置已被前一个占用），客户端里缺它的"
                     u"游戏文件。",
-                u"同一个游戏就" + std::u16string(kKeepOne) +
-                    u"；不同的游戏就把其中一个的 ID 写进设置文件的 游戏ID，"
-                    u"让它作为独立的库文件夹，不用链接");
+                u"同一个游戏就只留一份；不同的游戏就把其中一个的 ID 写进设置"
+                u"文件的 游戏ID，让它作为独立的库文件夹，不用链接（手册 G2）");
   auto copy = seen->manifest_names.emplace(Folded(plan.manifest), folder);
   if (!copy.second)
     Line(state, u"    清单文件 " + plan.manifest + u" 与 " +
@@ -128,7 +129,7 @@ void CheckInstallDir(CheckState* state, const GameFolderPlan& plan,
                 (manifest.why.empty() ? u"清单文件里没有 installdir"
                                       : manifest.why) +
                     u"：客户端可能读不懂它，这个游戏不出现或显示“未安装”。",
-                u"从原来的游戏文件夹复制一份完好的清单文件过来");
+                u"从原来的游戏文件夹复制一份完好的清单文件过来（手册 G3）");
     return;
   }
   if (EqualsIgnoreCase(*install_dir, mapping.game_directory))
@@ -152,7 +153,8 @@ void CheckMappedGame(CheckState* state, const GameFolderPlan& plan,
     GameProblem(state, folder,
                 u"有清单文件 " + plan.manifest +
                     u"，却没有可映射的游戏目录：客户端里这个游戏显示“未安装”。",
-                u"把游戏文件放进这个游戏文件夹的 steamapps\\common\\<游戏目录>");
+                u"把游戏文件放进这个游戏文件夹的 steamapps\\common\\<游戏目录>"
+                u"（手册 G3）");
     return;
   }
   ManifestLook manifest = LookAtManifest(folder, plan.manifest);
@@ -162,7 +164,7 @@ void CheckMappedGame(CheckState* state, const GameFolderPlan& plan,
     GameProblem(state, folder,
                 manifest.why + u"：下次运行不映射它，客户端里没有这个游戏。",
                 u"清单文件要是普通文件（不是链接、不是文件夹）、不超过 1 MiB："
-                u"从原来的游戏文件夹复制一份真的清单文件过来");
+                u"从原来的游戏文件夹复制一份真的清单文件过来（手册 G4）");
     return;
   }
   Line(state, u"  " + folder + u"：映射。清单文件 " + plan.manifest +
@@ -202,16 +204,23 @@ void CheckGameFolder(CheckState* state, std::u16string_view drive_root,
                       u"steamapps 里没有清单文件 (.acf)，或没有 steamapps。");
       GameProblem(state, folder,
                   u"不是 Steam 游戏文件夹（没有清单文件），客户端里没有它。",
-                  u"不是游戏的文件夹请移出 mystream（不要移走 Steam 根目录）；"
-                  u"是游戏的请补上清单文件");
+                  u"是游戏的，放一份真正的清单文件；不是游戏的可以移出 "
+                  u"mystream，但名字是 Steam平台 的不要移（手册 G4、S1）");
       return;
     case GameFolderAction::kListed:
       CheckListedGame(state, plan, seen);
-      return;
+      break;
     case GameFolderAction::kMapped:
       CheckMappedGame(state, plan, seen);
-      return;
+      break;
   }
+  if (StartsWithIgnoreCase(name, kSteamRootName))
+    GameProblem(state, folder,
+                u"名字以 Steam平台 开头，却不在 Steam 根目录所在的盘上：它被当作"
+                u"一个游戏文件夹，它的第一个清单文件和 steamapps\\common 里的第一个"
+                u"游戏目录被配成一对，而它们往往是两个不同的游戏。",
+                u"Steam 的备份放在 mystream 以外，或放在 Steam 根目录所在的盘上、"
+                u"名字以 Steam平台 开头；它若是真正的客户端，见手册 S1");
 }
 
 // One app ID in two game folders: two libraries with one game, or a
@@ -250,7 +259,7 @@ bool CheckStoreFolder(CheckState* state, std::u16string_view drive_root,
               u"不再看，客户端不启动。",
       u"执行 dir " + store +
           u" 找出它并删除或改名；硬盘上用 install.cmd 预先建好加锁的 "
-          u"mystream 文件夹");
+          u"mystream 文件夹（手册 B5）");
   return false;
 }
 

@@ -19,13 +19,13 @@ namespace {
 constexpr char16_t kLockFolders[] =
     u"以管理员身份运行 deploy\\install.cmd（它锁好每个硬盘的 mystream、"
     u"C:\\Fendragate 和程序所在的文件夹），或按说明里文件夹权限一节的 icacls "
-    u"命令手工设置";
+    u"命令手工设置（手册“文件夹权限：别让顾客插手”）";
 constexpr char16_t kMakeRealFolder[] =
-    u"在 Steam 根目录里建一个真实的文件夹（不要用链接或目录联接）";
+    u"在 Steam 根目录里建一个真实的文件夹（不要用链接或目录联接；手册 G1）";
 constexpr char16_t kRemoveFixedPath[] =
     u"以管理员身份删除链接本身：rmdir C:\\Fendragate\\8007（不会动目标里的"
-    u"文件），下次运行会重新建立指向当前 Steam 根目录的链接；也可以手工建："
-    u"mklink /D C:\\Fendragate\\8007 ";
+    u"文件；手册 C1），下次运行会重新建立指向当前 Steam 根目录的链接；也可以"
+    u"手工建：mklink /D C:\\Fendragate\\8007 ";
 
 void Line(CheckState* state, std::u16string_view text) {
   state->report.AddLine(Part::kMachine, text);
@@ -150,7 +150,8 @@ void ReportRootWithoutClient(CheckState* state,
         Severity::kClientWillNotStart,
         u"Steam 根目录 " + root + u" 里没有 steam.exe：客户端启动不了。",
         u"把 Steam 客户端放回 " + root +
-            u"；它若在别的文件夹，就把那个文件夹改名为 mystream\\Steam平台");
+            u"；它若在别的文件夹，就把那个文件夹改名为 mystream\\Steam平台"
+            u"（手册 C4）");
     return;
   }
   std::u16string what = u"Steam 根目录 " + root +
@@ -160,24 +161,29 @@ void ReportRootWithoutClient(CheckState* state,
   state->report.AddProblem(
       Severity::kClientWillNotStart, what,
       u"先看清 " + root +
-          u" 里是什么、是谁建的；不是客户端就把它移出 mystream（备份请放在 "
-          u"mystream 以外），再锁好各个盘的 mystream（" + kLockFolders + u"）");
+          u" 里是什么、是谁建的；不是客户端就把它删掉或移出 mystream，**不要**"
+          u"移走真正的 Steam平台；再锁好各个盘的 mystream（手册 S1）");
 }
 
 }  // namespace
 
 namespace {
 
-// Who may create in or change `folder`; `create_only` for a drive root
-// whose store folder is missing, where making one is all that counts.
+// Who may create in or change `folder`; `missing` names the folder not
+// there yet that whoever may create in `folder` could make first.
 void ReportRights(CheckState* state, std::u16string_view folder,
-                  bool create_only, std::u16string_view why_it_matters) {
+                  std::u16string_view missing,
+                  std::u16string_view why_it_matters) {
   PathBuffer path;
   if (!path.Assign(folder))
     return;
+  bool create_only = !missing.empty();
   RightsFinding finding = FindOrdinaryWriters(
       path.c_str(), create_only ? kCreateFolderRights : kChangeRights);
   std::u16string line = u"  " + std::u16string(folder) + u"：";
+  if (create_only)
+    line = u"  " + std::u16string(missing) + u" 不存在，" +
+           std::u16string(folder) + u" 的权限：";
   if (!finding.readable) {
     Line(state, line + u"读不了它的权限（" + ErrorText(finding.error) + u"）");
     return;
@@ -205,13 +211,13 @@ void ReportDriveRights(CheckState* state, std::u16string_view drive_root) {
     return;
   EntryLook look = LookAt(store.view());
   if (look.kind != EntryKind::kNothing) {
-    ReportRights(state, store.view(), false,
+    ReportRights(state, store.view(), u"",
                  u"别人可以在里面放一个 Steam平台 或游戏文件夹，它的 reg.cfg "
                  u"以 Quorvel 的权限导入，steam.exe 以 Quorvel 的权限启动。");
     return;
   }
   if (IsUsableFolder(LookAt(drive_root)))
-    ReportRights(state, drive_root, true,
+    ReportRights(state, drive_root, store.view(),
                  u"别人可以抢先建出 mystream\\Steam平台：按盘符排在前面时它就"
                  u"成了 Steam 根目录。每个盘上都建一个空的、锁好的 mystream。");
 }
@@ -225,10 +231,10 @@ void ReportAllRights(CheckState* state,
   parent.resize(parent.rfind(u'\\'));
   bool parent_there = LookAt(parent).kind != EntryKind::kNothing;
   ReportRights(state, parent_there ? parent : std::u16string(u"C:\\"),
-               !parent_there,
+               parent_there ? std::u16string() : parent,
                u"别人可以在 C:\\Fendragate 里放一个 8007：客户端就从那里以 "
                u"Quorvel 的权限启动。");
-  ReportRights(state, state->run.executable_folder.path().view(), false,
+  ReportRights(state, state->run.executable_folder.path().view(), u"",
                u"别人可以替换 Quorvel.exe 本身，或改它的设置文件。");
 }
 
@@ -258,11 +264,16 @@ void ReportMissingFixedPath(CheckState* state) {
       u"固定路径 C:\\Fendragate\\8007 不存在，下次运行也建不成（" + why +
           u"）：日志最后一行是“影射Steam目录失败!”，退出码 1，客户端不启动。",
       parent_unusable
-          ? u"看清 C:\\Fendragate 是什么，把它移走，再运行一次 Quorvel"
+          ? u"看清 C:\\Fendragate 是什么，把它移走，再运行一次 Quorvel（手册 B3）"
           : u"给运行账户“创建符号链接”这项用户权限，或由管理员手工建好这个"
             u"链接：mklink /D C:\\Fendragate\\8007 " +
-                std::u16string(state->run.steam_root.view()));
+                std::u16string(state->run.steam_root.view()) + u"（手册 B3）");
 }
+
+constexpr char16_t kEmptyFixedFolder[] =
+    u"dir C:\\Fendragate\\8007 看里面有什么；空的就 rmdir "
+    u"C:\\Fendragate\\8007，不空就先把东西移走；再运行一次 Quorvel"
+    u"（手册 C3）";
 
 // Where an existing fixed path leads, and whether the client is there; a
 // Steam root without it is told of once, with the root.
@@ -283,21 +294,26 @@ void ReportExistingFixedPath(CheckState* state, const EntryLook& fixed,
                    EqualsIgnoreCase(fixed.leads_to.view(), found.view());
   bool client =
       IsUsableFile(LookAt(std::u16string(kFixedSteamPath) + u"\\steam.exe"));
+  bool plain = fixed.kind == EntryKind::kFolder;
   Line(state, u"  " + std::u16string(same_root ? u"就是" : u"不是") +
                   u"这次找到的 Steam 根目录；" +
                   (client ? u"里面有 steam.exe。" : u"里面没有 steam.exe。"));
+  std::u16string todo =
+      plain ? std::u16string(kEmptyFixedFolder) : kRemoveFixedPath + root;
+  std::u16string what =
+      plain ? u"C:\\Fendragate\\8007 是一个普通文件夹，不是链接"
+            : u"C:\\Fendragate\\8007 通向 " +
+                  std::u16string(fixed.leads_to.view());
   if (!client && (!same_root || root_has_client))
-    state->report.AddProblem(
-        Severity::kClientWillNotStart,
-        u"C:\\Fendragate\\8007 里没有 steam.exe：客户端启动不了。",
-        kRemoveFixedPath + root);
+    state->report.AddProblem(Severity::kClientWillNotStart,
+                             what + u"，里面没有 steam.exe：客户端启动不了。",
+                             todo);
   else if (!same_root && state->steam_root_found)
     state->report.AddProblem(
         Severity::kGamesMissing,
-        u"C:\\Fendragate\\8007 通向 " + std::u16string(fixed.leads_to.view()) +
-            u"，不是这次找到的 Steam 根目录 " + root +
+        what + u"，不是这次找到的 Steam 根目录 " + root +
             u"：客户端从那里启动，看不到 Quorvel 重建的库，映射的游戏都不出现。",
-        kRemoveFixedPath + root);
+        todo);
 }
 
 void ReportFixedPath(CheckState* state, bool root_has_client) {
@@ -337,7 +353,7 @@ void CheckMachine(CheckState* state) {
         u"没有找到 Steam 根目录：下次运行日志写“未找到steam平台目录,程序终止!”，"
         u"退出码 1，什么都不改，客户端不启动。",
         u"检查 Steam 根目录所在的盘在启动时是否已接上（U 盘、网络驱动器、慢速"
-        u"硬盘）、名字是否写对：X:\\mystream\\Steam平台");
+        u"硬盘）、名字是否写对：X:\\mystream\\Steam平台（手册 B2）");
   }
   bool client = state->steam_root_found && ReportSteamRoot(state);
   Line(state, u"各个盘（按盘符顺序）：");
@@ -425,7 +441,7 @@ void ReportEncoding(CheckState* state, SettingsEncoding encoding) {
       u"设置文件 " + std::u16string(state->run.settings_path.view()) +
           u" 的编码是 " + what + u"。",
       u"用记事本“另存为”，在对话框下方的“编码”里选 UTF-16 LE（较早的记事本"
-      u"叫“Unicode”）");
+      u"叫“Unicode”；手册“设置文件 steam_config.ini”）");
 }
 
 void ReportListedIds(CheckState* state, std::u16string_view list) {

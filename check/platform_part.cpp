@@ -26,13 +26,13 @@ constexpr char16_t kStartLikeQuorvel[] =
 constexpr char16_t kGiveSymlinkRight[] =
     u"给运行 Quorvel 的账户“创建符号链接”这项用户权限"
     u"（SeCreateSymbolicLinkPrivilege），或用 deploy\\install.cmd 安装“使用最高"
-    u"权限运行”的计划任务，再以同样的方式运行本检查";
+    u"权限运行”的计划任务，再以同样的方式运行本检查（手册 B3、G1）";
 constexpr char16_t kUseLocalNtfs[] =
     u"把 Steam 根目录放在本地 NTFS 硬盘上（FAT32、exFAT、网络驱动器和某些虚拟盘"
-    u"不支持）";
+    u"不支持；手册 G1）";
 constexpr char16_t kGiveFolderRights[] =
     u"让运行 Quorvel 的账户能修改 Steam 根目录（见说明里的文件夹权限一节），"
-    u"或以管理员身份运行";
+    u"或以管理员身份运行（手册 G1）";
 
 void Passed(CheckState* state, std::u16string_view name,
             std::u16string_view detail) {

@@ -173,6 +173,14 @@ const Surprise kSurprises[] = {
      "[客户端不会启动]",
      {"C:\\mystream\\Steam平台 里没有 steam.exe",
       "真正的客户端可能是 D:\\mystream\\Steam平台"}},
+    {"a backup of the client in another drive's store folder",
+     [] {
+       fake::AddDrive(u'F');
+       AddGame(u"F:", u"Steam平台", u"440", u"Team Fortress 2");
+     },
+     "[游戏缺失或显示未安装]",
+     {"F:\\mystream\\Steam平台：名字以 Steam平台 开头",
+      "Steam 的备份放在 mystream 以外"}},
     {"a fixed path that leads to an old Steam root",
      [] {
        fake::AddSteamRoot(u"E:");
@@ -191,13 +199,14 @@ const Surprise kSurprises[] = {
      },
      "[客户端不会启动]",
      {"C:\\Fendragate\\8007 指向已不存在的地方", "rmdir"}},
-    {"a fixed path that leads to no steam.exe",
+    {"a fixed path that is a plain folder without the client",
      [] {
        fake::RemoveEntry(u"C:\\Fendragate\\8007");
        fake::AddDirectory(u"C:\\Fendragate\\8007");
      },
      "[客户端不会启动]",
-     {"C:\\Fendragate\\8007 里没有 steam.exe", "rmdir"}},
+     {"C:\\Fendragate\\8007 是一个普通文件夹，不是链接，里面没有 steam.exe",
+      "空的就 rmdir C:\\Fendragate\\8007", "手册 C3"}},
     {"a Steam root without its client",
      [] { fake::RemoveEntry(u"D:\\mystream\\Steam平台\\steam.exe"); },
      "[客户端不会启动]",

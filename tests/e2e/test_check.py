@@ -39,7 +39,8 @@ WITHOUT_STAND_IN = {
 
 # What the check finds in the demo café whatever the links: the game
 # directories are not named as the manifests' installdir says, one folder
-# has no manifest, and the backup of the client is passed over.
+# has no manifest, the backup of the client is passed over, and the fixed
+# path is still to be made.
 DEMO_FINDINGS = [
     'E:\\mystream\\Dota2：清单文件的 installdir 是 “Dota2”，游戏目录却叫 '
     '“dota 2 beta”',
@@ -50,8 +51,8 @@ DEMO_FINDINGS = [
     'steamapps\\common 里却没有这个游戏目录',
     'D:\\mystream\\Steam平台备份：跳过，不写日志',
     'F:\\mystream\\Listed：列表中的游戏（游戏 ID 1418630），作为第 1 个库文件夹',
-    '固定路径 C:\\Fendragate\\8007：链接，通向文件夹 D:\\mystream\\Steam平台。',
-    '就是这次找到的 Steam 根目录；里面有 steam.exe。',
+    '固定路径 C:\\Fendragate\\8007：不存在；下次运行会建一个指向 Steam 根目录的'
+    '目录符号链接。',
     '设置文件 C:\\Cafe\\steam_config.ini：',
     '没有日志 C:\\Cafe\\Quorvel.log',
 ]
@@ -132,9 +133,11 @@ class DemoCafeTest(unittest.TestCase):
         self.assert_platform_part(report, WITHOUT_STAND_IN)
         lines = platform_lines(report)
         self.assertIn('“创建符号链接”这项用户权限：错误 1313', lines[3])
-        self.assertIn('(FSCTL_SET_REPARSE_POINT)：错误 50（不支持该请求）'
-                      .replace('(', '（').replace(')', '）'), lines[7])
+        self.assertIn('（FSCTL_SET_REPARSE_POINT）：错误 50（Windows 的说明：'
+                      '不支持该请求。）', lines[7])
         summary = report.split('== 一', 1)[0]
+        self.assertIn('1. [客户端不会启动] 固定路径 C:\\Fendragate\\8007 不存在，'
+                      '下次运行也建不成', summary)
         self.assertIn('平台：“创建符号链接”这项用户权限：错误 1313', summary)
         self.assertIn('平台：把新建的文件夹变成目录符号链接', summary)
         for finding in DEMO_FINDINGS:
