@@ -30,6 +30,8 @@ constexpr char16_t kGiveSymlinkRight[] =
 constexpr char16_t kUseLocalNtfs[] =
     u"把 Steam 根目录放在本地 NTFS 硬盘上（FAT32、exFAT、网络驱动器和某些虚拟盘"
     u"不支持；手册 G1）";
+constexpr char16_t kRepairWindows[] =
+    u"这是 Windows 本身的问题：修复系统文件，例如以管理员身份运行 sfc /scannow";
 constexpr char16_t kGiveFolderRights[] =
     u"让运行 Quorvel 的账户能修改 Steam 根目录（见说明里的文件夹权限一节），"
     u"或以管理员身份运行（手册 G1）";
@@ -73,8 +75,7 @@ void CheckRandomSource(CheckState* state) {
   }
   Failed(state, kRandomStep, error,
          u"库文件里的随机编号（contentid）都会是 0；客户端照样能用。",
-         Severity::kMinor, u"这是 Windows 本身的问题：修复系统文件，"
-                                  u"例如以管理员身份运行 sfc /scannow");
+         Severity::kMinor, kRepairWindows);
 }
 
 constexpr char16_t kRegistryStep[] = u"系统文件夹里的 reg.exe";
@@ -91,8 +92,7 @@ void CheckRegistryTool(CheckState* state) {
   uint32_t error = found ? 5 : platform::LastFailureCode();
   Failed(state, kRegistryStep, error,
          u"启动客户端前导入不了 gamepatch\\reg.cfg（没有提示），客户端照样启动。",
-         Severity::kMinor, u"这是 Windows 本身的问题：修复系统文件，"
-                                  u"例如以管理员身份运行 sfc /scannow");
+         Severity::kMinor, kRepairWindows);
 }
 
 constexpr char16_t kRightStep[] = u"“创建符号链接”这项用户权限";
