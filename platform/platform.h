@@ -165,6 +165,23 @@ bool EmptyFile(File* file);
 
 bool WriteToFile(File* file, const void* data, size_t size);
 
+// FlushFileBuffers: what was written is on the disk, not only in the
+// system's cache.
+bool FlushFile(File* file);
+
+// SetFileInformationByHandle with FileRenameInfo, RootDirectory the held
+// folder's handle: the opened entry gets the name `name` directly inside
+// `folder`, taken as it is stored, on the same drive. The entry must be
+// opened with the right to delete (a file opened for writing is; a hold
+// for removing is). Without `replace`, anything that stands at the name,
+// a link whose target is missing included, makes it fail. With it, only a
+// file is replaced (a link as itself, never its target): a folder, a
+// read-only file, and one that anyone has open make it fail.
+bool RenameFileInto(File* file, Held* folder, const char16_t* name,
+                    bool replace);
+bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
+                    bool replace);
+
 void CloseFile(File* file);
 
 // Closes the file, and removes it when the open that gave it created it:

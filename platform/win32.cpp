@@ -203,6 +203,16 @@ void NoteStatus(LONG status) {
   NoteFailure(convert ? convert(status) : static_cast<DWORD>(status));
 }
 
+// Only a name of the folder itself: no separator, no stream, no "." or
+// "..", and not empty.
+bool IsChildName(const char16_t* name) {
+  size_t length = wcslen(Wide(name));
+  return length != 0 && length <= kMaxPathLength &&
+         std::wcspbrk(Wide(name), L"\\/:") == nullptr &&
+         std::wcscmp(Wide(name), L".") != 0 &&
+         std::wcscmp(Wide(name), L"..") != 0;
+}
+
 // Opens `name` directly inside the folder `folder` through its handle: no
 // path is walked, and the name is taken as stored. A name with a
 // separator or a stream in it, or none at all, would be something else. The status
@@ -215,12 +225,7 @@ LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
   NtCreateFileFunction create = FindNtCreateFile();
   size_t length = wcslen(Wide(name));
   if (create == nullptr) return static_cast<LONG>(0xC0000002);
-  // Only a name of the folder itself: no separator, no stream, no "."
-  // or "..".
-  if (length == 0 || length > kMaxPathLength ||
-      std::wcspbrk(Wide(name), L"\\/:") != nullptr ||
-      std::wcscmp(Wide(name), L".") == 0 || std::wcscmp(Wide(name), L"..") == 0)
-    return kInvalidName;
+  if (!IsChildName(name)) return kInvalidName;
   UNICODE_STRING text;
   text.Buffer = const_cast<wchar_t*>(Wide(name));
   text.Length = text.MaximumLength =
@@ -413,6 +418,57 @@ bool WriteToFile(File* file, const void* data, size_t size) {
     size -= written;
   }
   return true;
+}
+
+bool FlushFile(File* file) { return FlushFileBuffers(file->handle) != FALSE; }
+
+namespace {
+
+using NtSetInformationFileFunction = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*,
+                                                  void*, ULONG, ULONG);
+
+NtSetInformationFileFunction FindNtSetInformationFile() {
+  static NtSetInformationFileFunction set =
+      reinterpret_cast<NtSetInformationFileFunction>(FindEntryPoint(
+          GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile"));
+  return set;
+}
+
+// FileRenameInformation relative to the folder's handle: the name alone,
+// as stored, the same check as an open relative to it. This is what
+// SetFileInformationByHandle with FileRenameInfo passes on; one Windows
+// implementation of that call reads the name as a path of the current
+// folder first, which a name relative to a handle is not.
+bool RenameInto(HANDLE handle, Held* folder, const char16_t* name,
+                bool replace) {
+  constexpr ULONG kFileRenameInformation = 10;
+  NtSetInformationFileFunction set = FindNtSetInformationFile();
+  if (set == nullptr || !IsChildName(name)) return false;
+  size_t length = wcslen(Wide(name));
+  union {
+    FILE_RENAME_INFO info;
+    char bytes[sizeof(FILE_RENAME_INFO) + kPathCapacity * sizeof(wchar_t)];
+  } data;
+  std::memset(&data, 0, sizeof(data));
+  data.info.ReplaceIfExists = replace ? TRUE : FALSE;
+  data.info.RootDirectory = folder->handle;
+  data.info.FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
+  std::memcpy(data.info.FileName, name, length * sizeof(wchar_t));
+  IO_STATUS_BLOCK status;
+  return set(handle, &status, &data.info, sizeof(data),
+             kFileRenameInformation) >= 0;
+}
+
+}  // namespace
+
+bool RenameFileInto(File* file, Held* folder, const char16_t* name,
+                    bool replace) {
+  return RenameInto(file->handle, folder, name, replace);
+}
+
+bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
+                    bool replace) {
+  return RenameInto(entry->handle, folder, name, replace);
 }
 
 void CloseFile(File* file) {

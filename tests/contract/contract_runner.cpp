@@ -260,6 +260,55 @@ std::string ListHeldText(const std::vector<std::u16string>& a) {
   return names;
 }
 
+// "replace" or "keep", as a step says what a rename does to a name taken.
+bool ReplaceOf(const std::u16string& text) { return text == u"replace"; }
+
+// The file opened as the run opens its files, renamed by its handle into
+// a hold of FOLDER as found.
+std::string RenameFileText(const std::vector<std::u16string>& a) {
+  if (a.size() != 4)
+    return "(bad step)";
+  platform::ScopedHold folder;
+  if (!folder.Hold(a[1].c_str(), false, platform::HoldFor::kKeeping))
+    return "not held";
+  platform::EntryFacts facts;
+  platform::File* file =
+      by_path::OpenFileForWriting(a[0].c_str(), false, &facts);
+  if (!file)
+    return "not opened";
+  bool renamed = platform::RenameFileInto(file, folder.get(), a[2].c_str(),
+                                          ReplaceOf(a[3]));
+  platform::CloseFile(file);
+  return OkOr(renamed);
+}
+
+// The entry held as itself for `purpose`, renamed by its handle into a
+// hold of FOLDER as found.
+std::string RenameHeldText(const std::vector<std::u16string>& a) {
+  if (a.size() != 5)
+    return "(bad step)";
+  platform::ScopedHold folder;
+  platform::ScopedHold held;
+  if (!folder.Hold(a[2].c_str(), false, platform::HoldFor::kKeeping) ||
+      !held.Hold(a[0].c_str(), true, PurposeOf(a[1])))
+    return "not held";
+  return OkOr(platform::RenameHeldInto(held.get(), folder.get(), a[3].c_str(),
+                                       ReplaceOf(a[4])));
+}
+
+// Written and flushed as the run makes its files whole.
+std::string FlushText(const std::u16string& path) {
+  platform::EntryFacts facts;
+  platform::File* file = by_path::OpenFileForWriting(path.c_str(), false,
+                                                      &facts);
+  if (!file)
+    return "refused";
+  bool flushed = platform::WriteToFile(file, "new", 3) &&
+                 platform::FlushFile(file);
+  platform::CloseFile(file);
+  return OkOr(flushed);
+}
+
 // An open for writing given up at once, as the run gives up a file that
 // turns out not to be its own.
 std::string DiscardText(const std::u16string& path) {
@@ -381,6 +430,9 @@ std::string Perform(const lines::Line& step) {
   if (op == "remove-held") return RemoveHeldText(p(0));
   if (op == "list-held") return ListHeldText(a);
   if (op == "discard") return DiscardText(arg(0));
+  if (op == "rename-file") return RenameFileText(a);
+  if (op == "rename-held") return RenameHeldText(a);
+  if (op == "flush") return FlushText(arg(0));
   if (op == "remove-child") return RemoveChildText(a);
   if (op == "set-held") return SetHeldText(a, f);
   if (op == "copy") return OkOr(by_path::CopyToNewFile(p(0), p(1)));

@@ -23,6 +23,15 @@
 //   create P               ok | refused             the same, create_only
 //   discard P              ok | refused             OpenFileForWriting, then
 //                                                   DiscardFile
+//   flush P                ok | refused             OpenFileForWriting, "new"
+//                                                   written, FlushFile
+//   rename-file P FOLDER NAME keep|replace  ok | refused | not opened
+//                                                   OpenFileForWriting of P,
+//                                                   RenameFileInto a hold of
+//                                                   FOLDER as found
+//   rename-held P keeping|removing FOLDER NAME keep|replace  ok | refused
+//                                                   HoldEntry of P as
+//                                                   itself, RenameHeldInto
 //   facts P                0x20 1 D:\x | refused    OpenFileForWriting's facts
 //   hold P itself|followed keeping|removing   facts | refused   HoldEntry
 //   hold-in P NAME itself|followed keeping|removing  facts | refused

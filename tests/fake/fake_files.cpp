@@ -34,6 +34,59 @@ bool DriveHasMedia(char16_t letter) {
   return drive != TheMachine().drives.end() && drive->second.media;
 }
 
+bool IsInside(const Node* node, const Node* folder) {
+  for (const Node* at = folder; at; at = at->parent) {
+    if (at == node)
+      return true;
+  }
+  return false;
+}
+
+bool InUseInside(const Node& folder) {
+  for (const auto& [key, child] : folder.children) {
+    if (InUse(*child))
+      return true;
+  }
+  return false;
+}
+
+// What a replacing rename may put itself in the place of: a file or a
+// file link that nobody has open, not read-only, not about to go. A
+// folder, a directory link among them, is never replaced.
+bool IsReplaceable(const Node& target) {
+  return !IsFolderLike(target) && !RefusesDeleteAccess(target) &&
+         !HasAttribute(target, platform::kAttributeReadOnly);
+}
+
+// FileRenameInfo relative to the held folder `folder`, on an entry opened
+// with the right to delete: the name as stored, on the same drive, never
+// into the entry itself, and a folder only while nothing inside it is
+// open. A name where something stands is refused unless `replace` and
+// that is replaceable; a fault that keeps an entry from being made there
+// keeps this one out too.
+bool RenameNode(Node* node, const platform::Held* folder, const char16_t* name,
+                bool replace) {
+  Location where;
+  Node* into = HeldFolderNode(folder);
+  if (!node->parent || node->delete_pending || !into ||
+      !LocateChild(into, TextOf(name), false, &where) ||
+      into->delete_pending || FinalPathOf(*into)[0] != FinalPathOf(*node)[0] ||
+      IsInside(node, into) || (IsFolderLike(*node) && InUseInside(*node)))
+    return false;
+  const std::set<std::u16string>& uncreatable =
+      IsFolderLike(*node) ? TheMachine().uncreatable_directories
+                          : TheMachine().uncreatable_files;
+  if (uncreatable.count(PathKeyOf(where)))
+    return false;
+  if (where.node && where.node != node) {
+    if (!replace || !IsReplaceable(*where.node))
+      return false;
+    into->Drop(where.node);
+  }
+  MoveNode(node, into, where.name);
+  return true;
+}
+
 // Where a new entry goes: the parent exists, is not about to go, and
 // nothing is there yet.
 bool LocateNew(const char16_t* text, ParsedPath* path, Location* out) {
@@ -131,6 +184,27 @@ bool WriteToFile(File* file, const void* data, size_t size) {
   if (size > 0)
     file->node->bytes.append(static_cast<const char*>(data), size);
   return true;
+}
+
+bool FlushFile(File* file) {
+  fake::Count("FlushFile");
+  return fake::Owns(fake::TheMachine().files, file) &&
+         fake::DriveHasMedia(file->drive);
+}
+
+bool RenameFileInto(File* file, Held* folder, const char16_t* name,
+                    bool replace) {
+  fake::Count("RenameFileInto");
+  return fake::Owns(fake::TheMachine().files, file) &&
+         fake::DriveHasMedia(file->drive) &&
+         fake::RenameNode(file->node, folder, name, replace);
+}
+
+bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
+                    bool replace) {
+  fake::Count("RenameHeldInto");
+  return fake::Owns(fake::TheMachine().helds, entry) && entry->removing &&
+         fake::RenameNode(entry->node, folder, name, replace);
 }
 
 void CloseFile(File* file) {

@@ -329,13 +329,7 @@ bool MoveEntry(std::u16string_view from, std::u16string_view to) {
     if (at == source.node)
       return false;
   }
-  std::unique_ptr<Node> moved =
-      std::move(source.parent->children[Fold(source.node->name)]);
-  source.parent->Drop(source.node);
-  moved->name = destination.name;
-  if (!moved->short_name.empty())
-    moved->short_name = NewShortName(*destination.parent, destination.name);
-  destination.parent->Adopt(std::move(moved));
+  MoveNode(source.node, destination.parent, destination.name);
   return true;
 }
 

@@ -314,6 +314,10 @@ uint32_t ReportedAttributes(const Node& node);
 // its drive makes them.
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind);
 
+// Takes `node` out of its folder and puts it into `folder` as `name`,
+// with a short name of its new place where the drive makes them.
+Node* MoveNode(Node* node, Node* folder, std::u16string_view name);
+
 // The folder a held handle opens and creates in: only a real folder
 // holds entries of its own, one turned into a link where it stands none.
 // Null for a handle the machine did not give.

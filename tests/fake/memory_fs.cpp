@@ -210,6 +210,17 @@ static bool DriveMakesShortNames(const Node& folder) {
   return drive != TheMachine().drives.end() && drive->second.short_names;
 }
 
+Node* MoveNode(Node* node, Node* folder, std::u16string_view name) {
+  Node* from = node->parent;
+  std::unique_ptr<Node> moved = std::move(from->children[Fold(node->name)]);
+  from->Drop(node);
+  moved->name = std::u16string(name);
+  moved->short_name.clear();
+  if (DriveMakesShortNames(*folder))
+    moved->short_name = NewShortName(*folder, name);
+  return folder->Adopt(std::move(moved));
+}
+
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind) {
   auto node = std::make_unique<Node>();
   node->kind = kind;
