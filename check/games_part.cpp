@@ -77,10 +77,7 @@ void CheckListedGame(CheckState* state, const GameFolderPlan& plan,
                   Decimal(static_cast<uint64_t>(seen->next_entry_number++)) +
                   u" 个库文件夹写进库文件，不映射。");
   if (!state->run.config.own())
-    GameProblem(state, folder,
-                u"库文件写不了（Steam 根目录的 config 不是真实文件夹），这个"
-                u"游戏不会出现在客户端里。",
-                u"在 Steam 根目录里建一个真实的 config 文件夹（不要用链接）");
+    Line(state, u"    库文件写不了（见“机器”一节的 config）：客户端里不会有它。");
   ManifestLook manifest = LookAtManifest(folder, plan.manifest);
   const std::u16string* install_dir = InstallDirOf(manifest);
   if (manifest.state != ManifestState::kRead || install_dir == nullptr) {
@@ -178,49 +175,62 @@ void CheckMappedGame(CheckState* state, const GameFolderPlan& plan,
   CheckInstallDir(state, plan, mapping, manifest);
 }
 
+// A folder the scan passes over: silently, or with its log line.
+void ReportPassedOver(CheckState* state, const GameFolderPlan& plan,
+                      std::u16string_view drive_root,
+                      std::u16string_view name) {
+  std::u16string folder(plan.game_folder.view());
+  if (plan.action == GameFolderAction::kPathTooLong) {
+    Line(state, u"  " + std::u16string(drive_root) + u"mystream\\" +
+                    std::u16string(name) +
+                    u"：跳过，不写日志：名字太长，路径放不下。");
+  } else if (plan.action == GameFolderAction::kBesideSteamRoot) {
+    if (!EqualsIgnoreCase(folder, state->run.steam_root.view()))
+      Line(state, u"  " + folder +
+                      u"：跳过，不写日志：与 Steam 根目录同盘、名字以 "
+                      u"Steam平台 开头（可以用这种名字存放备份）。");
+  } else {
+    Line(state, u"  " + folder +
+                    u"：跳过，日志写“非Steam平台游戏,不作处理!”：它的 "
+                    u"steamapps 里没有清单文件 (.acf)，或没有 steamapps。");
+    GameProblem(state, folder,
+                u"不是 Steam 游戏文件夹（没有清单文件），客户端里没有它。",
+                u"是游戏的，放一份真正的清单文件；不是游戏的可以移出 "
+                u"mystream，但名字是 Steam平台 的不要移（手册 G4、S1）");
+  }
+}
+
+// A folder named as the client is, on a drive other than the Steam
+// root's: to the scan it is a game folder like any other.
+void CheckClientLikeName(CheckState* state, const GameFolderPlan& plan,
+                         std::u16string_view name) {
+  if (!StartsWithIgnoreCase(name, kSteamRootName) ||
+      plan.action == GameFolderAction::kBesideSteamRoot ||
+      plan.action == GameFolderAction::kPathTooLong)
+    return;
+  GameProblem(state, plan.game_folder.view(),
+              u"名字以 Steam平台 开头，却不在 Steam 根目录所在的盘上：它被当作"
+              u"一个游戏文件夹，它的第一个清单文件和 steamapps\\common 里的第一个"
+              u"游戏目录被配成一对，而它们往往是两个不同的游戏。",
+              u"Steam 的备份放在 mystream 以外，或放在 Steam 根目录所在的盘上、"
+              u"名字以 Steam平台 开头；它若是真正的客户端，见手册 S1");
+}
+
 void CheckGameFolder(CheckState* state, std::u16string_view drive_root,
                      std::u16string_view name, Seen* seen) {
   GameFolderPlan plan = PlanGameFolder(state->run, drive_root, name);
-  std::u16string folder(plan.game_folder.view());
   if (!plan.id.empty()) {
     state->game_ids.push_back(plan.id);
-    seen->folders_of_id[plan.id].push_back(folder);
+    seen->folders_of_id[plan.id].push_back(
+        std::u16string(plan.game_folder.view()));
   }
-  switch (plan.action) {
-    case GameFolderAction::kPathTooLong:
-      Line(state, u"  " + std::u16string(drive_root) + u"mystream\\" +
-                      std::u16string(name) +
-                      u"：跳过，不写日志：名字太长，路径放不下。");
-      return;
-    case GameFolderAction::kBesideSteamRoot:
-      if (!EqualsIgnoreCase(folder, state->run.steam_root.view()))
-        Line(state, u"  " + folder +
-                        u"：跳过，不写日志：与 Steam 根目录同盘、名字以 "
-                        u"Steam平台 开头（可以用这种名字存放备份）。");
-      return;
-    case GameFolderAction::kNotSteamGame:
-      Line(state, u"  " + folder +
-                      u"：跳过，日志写“非Steam平台游戏,不作处理!”：它的 "
-                      u"steamapps 里没有清单文件 (.acf)，或没有 steamapps。");
-      GameProblem(state, folder,
-                  u"不是 Steam 游戏文件夹（没有清单文件），客户端里没有它。",
-                  u"是游戏的，放一份真正的清单文件；不是游戏的可以移出 "
-                  u"mystream，但名字是 Steam平台 的不要移（手册 G4、S1）");
-      return;
-    case GameFolderAction::kListed:
-      CheckListedGame(state, plan, seen);
-      break;
-    case GameFolderAction::kMapped:
-      CheckMappedGame(state, plan, seen);
-      break;
-  }
-  if (StartsWithIgnoreCase(name, kSteamRootName))
-    GameProblem(state, folder,
-                u"名字以 Steam平台 开头，却不在 Steam 根目录所在的盘上：它被当作"
-                u"一个游戏文件夹，它的第一个清单文件和 steamapps\\common 里的第一个"
-                u"游戏目录被配成一对，而它们往往是两个不同的游戏。",
-                u"Steam 的备份放在 mystream 以外，或放在 Steam 根目录所在的盘上、"
-                u"名字以 Steam平台 开头；它若是真正的客户端，见手册 S1");
+  if (plan.action == GameFolderAction::kListed)
+    CheckListedGame(state, plan, seen);
+  else if (plan.action == GameFolderAction::kMapped)
+    CheckMappedGame(state, plan, seen);
+  else
+    ReportPassedOver(state, plan, drive_root, name);
+  CheckClientLikeName(state, plan, name);
 }
 
 // One app ID in two game folders: two libraries with one game, or a
