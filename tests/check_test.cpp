@@ -661,4 +661,49 @@ TEST(CheckTest, WhatTheReportPredictsIsWhatTheNextRunDoes) {
   EXPECT_EQ(predicted.size(), 8u) << Report();
 }
 
+TEST(CheckTest, EachFailingOperationIsNamedWithItsError) {
+  const std::u16string kScratch =
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\~QuorvelCheck-1";
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {"links that create nothing",
+       [] { fake::LinksCreateNothing(true); },
+       {"[失败] 把新建的文件夹变成目录符号链接（FSCTL_SET_REPARSE_POINT）：错误 50",
+        "[未做] 通过这个链接读文件：链接没有建成。",
+        "[未做] 通过句柄删除链接本身：链接没有建成。",
+        "[通过] 通过句柄删除文件和文件夹"}},
+      {"a folder that cannot be made in common",
+       [&] { fake::MakeUncreatableDirectory(kScratch); },
+       {"[失败] 通过保持打开的 steamapps\\common 新建文件夹：错误 5"}},
+      {"links that cannot be removed",
+       [] { fake::LinksUnremovable(true); },
+       {"[失败] 通过句柄删除链接本身：错误 5",
+        "[失败] 通过句柄删除文件和文件夹（检查用的文件夹）"}},
+      {"no random source", [] { fake::FailRandomSourceOpen(true); },
+       {"[失败] 系统的随机数来源（CNG 的 RNG）：错误 2"}},
+      {"no registry tool",
+       [] { fake::RemoveEntry(u"C:\\Windows\\system32\\reg.exe"); },
+       {"[失败] 系统文件夹里的 reg.exe：错误 2"}},
+      {"no final paths",
+       [] { fake::FinalPathsUnavailable(true); },
+       {"[通过] 句柄的最终路径（GetFinalPathNameByHandleW）：这个文件系统不给"
+        "最终路径"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayOutCleanCafe();
+    c.fault();
+    Check();
+    std::string report = Report();
+    std::vector<std::string> platform = PartLines(report, kPlatform);
+    for (const char* line : c.lines)
+      EXPECT_TRUE(Contains(platform, line)) << line << "\n" << report;
+    EXPECT_FALSE(fake::AnyEntryHeld());
+  }
+}
+
 }  // namespace
