@@ -17,6 +17,9 @@ namespace {
 
 constexpr char16_t kNotepadName[] = u"notepad.exe";
 
+// The version the build gives the program, as its version record has it.
+constexpr char16_t kCheckVersion[] = u"" QUORVEL_VERSION_TEXT;
+
 // The run lock for as long as the check works in the run's ground.
 class ScopedCheckLock {
  public:
@@ -60,7 +63,8 @@ void CheckUnderLock(CheckState* state) {
 }
 
 std::u16string Heading(const CheckState& state) {
-  return u"Quorvel 机器检查报告 QuorvelCheck.txt\n检查时间：" +
+  return u"Quorvel 机器检查报告 QuorvelCheck.txt（QuorvelCheck.exe " +
+         std::u16string(kCheckVersion) + u"）\n检查时间：" +
          DateTimeText(platform::ReadLocalDateTime()) + u"\n检查的文件夹：" +
          std::u16string(state.run.executable_folder.path().view()) +
          u"\n本检查用启动它的账户的权限运行：要量 Quorvel 的权限，就用启动 "

@@ -31,3 +31,5 @@ target_link_libraries(quorvel_fake PUBLIC quorvel_core Threads::Threads)
 # The machine check's logic, on the same in-memory machine.
 add_library(quorvel_check STATIC ${QUORVEL_CHECK_SOURCES})
 target_link_libraries(quorvel_check PUBLIC quorvel_core)
+target_compile_definitions(quorvel_check PRIVATE
+  QUORVEL_VERSION_TEXT="${PROJECT_VERSION}")

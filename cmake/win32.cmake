@@ -37,7 +37,8 @@ add_executable(QuorvelCheck WIN32
   ${QUORVEL_CORE_SOURCES}
   ${CMAKE_SOURCE_DIR}/resources/quorvel.rc)
 target_compile_definitions(QuorvelCheck PRIVATE
-  $<$<COMPILE_LANGUAGE:RC>:QUORVEL_CHECK>)
+  $<$<COMPILE_LANGUAGE:RC>:QUORVEL_CHECK>
+  $<$<COMPILE_LANGUAGE:CXX>:QUORVEL_VERSION_TEXT="${PROJECT_VERSION}">)
 
 foreach(program Quorvel QuorvelCheck)
   string(TOLOWER ${program} folder)
