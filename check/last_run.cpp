@@ -183,13 +183,15 @@ void ExplainFailures(CheckState* state, const LogCounts& counts) {
   constexpr size_t kLinkFailed = 3;
   constexpr size_t kMapped = 4;
   bool every_link = counts.of[kLinkFailed] == counts.of[kMapped];
+  std::u16string_view last;
   for (const std::u16string& line : counts.failures) {
     const Message* message = MessageOf(line);
     bool link = message == &kMessages[kLinkFailed];
+    std::u16string_view meaning =
+        link && every_link ? kLinkFailedForAll : message->failure;
     Line(state, u"  " + line);
-    Line(state, u"    " + std::u16string(link && every_link
-                                             ? kLinkFailedForAll
-                                             : message->failure));
+    Line(state, u"    " + std::u16string(meaning == last ? u"同上。" : meaning));
+    last = meaning;
   }
   if (counts.failures.empty())
     return;

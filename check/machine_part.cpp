@@ -111,7 +111,7 @@ void ReportDrive(CheckState* state, std::u16string_view drive_root,
   if (!FormStoreFolder(drive_root, &store))
     return;
   EntryLook look = LookAt(store.view());
-  std::u16string line = std::u16string(drive_root) + u"：mystream " +
+  std::u16string line = u"  " + std::u16string(drive_root) + u"  mystream：" +
                         DescribeEntry(look);
   if (IsUsableFolder(look)) {
     std::u16string root = Joined(store.view(), kSteamRootName);
@@ -121,10 +121,10 @@ void ReportDrive(CheckState* state, std::u16string_view drive_root,
     if (candidate.kind == EntryKind::kNothing)
       line += u"；里面没有 Steam平台。";
     else if (found_here)
-      line += u"；Steam平台 " + DescribeEntry(candidate) +
-              u"：就是 Steam 根目录。";
+      line += u"；Steam平台：" + DescribeEntry(candidate) +
+              u"，就是 Steam 根目录。";
     else
-      line += u"；Steam平台 " + DescribeEntry(candidate) +
+      line += u"；Steam平台：" + DescribeEntry(candidate) +
               u"，但 Steam 根目录已在前面的盘找到：这个不用，它被当作普通游戏"
               u"文件夹。";
     if (candidate.kind != EntryKind::kNothing && !found_here)
