@@ -3,9 +3,13 @@
 
 #include "context/run_context.h"
 
-// Exit codes of the process.
+// Exit codes of the process: the run did its work (and started the
+// client unless it was given arguments); it failed; it rebuilt, but the
+// client could not be started. A failure is told before a client that
+// did not start.
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
+constexpr int kExitClientNotStarted = 2;
 
 // The two files next to the executable.
 constexpr char16_t kLogFileName[] = u"Quorvel.log";

@@ -57,8 +57,8 @@ void CheckUnderLock(CheckState* state) {
   CheckSettings(state);
   CheckLastRun(state);
   RunContext& run = state->run;
-  for (platform::HeldFolder* held : {&run.config, &run.common, &run.steamapps,
-                                     &run.steam_root_folder, &run.store_folder})
+  for (platform::HeldFolder* held :
+       {&run.config, &run.common, &run.steamapps, &run.steam_root_folder})
     held->Release();
 }
 

@@ -286,7 +286,7 @@ void CheckGames(CheckState* state) {
   Seen seen;
   std::vector<char16_t> roots;
   FetchDriveRoots(&roots);
-  for (std::u16string_view drive_root : DriveRootsOf(roots)) {
+  for (std::u16string_view drive_root : StoreDriveRootsOf(roots)) {
     if (!CheckStoreFolder(state, drive_root, &seen)) {
       Line(state, u"  （后面的盘不再看。）");
       break;

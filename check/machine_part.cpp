@@ -103,16 +103,53 @@ bool ReportSteamRoot(CheckState* state) {
   return client;
 }
 
+std::u16string_view KindName(std::u16string_view drive_root) {
+  PathBuffer root;
+  root.Assign(drive_root);
+  switch (platform::QueryDriveKind(root.c_str())) {
+    case platform::DriveKind::kRemovable:
+      return u"可移动的盘";
+    case platform::DriveKind::kFixed:
+      return u"硬盘";
+    case platform::DriveKind::kRemote:
+      return u"网络驱动器";
+    case platform::DriveKind::kCdRom:
+      return u"光驱";
+    case platform::DriveKind::kRamDisk:
+      return u"内存盘";
+    case platform::DriveKind::kNoRoot:
+    case platform::DriveKind::kUnknown:
+      break;
+  }
+  return u"类型不明";
+}
+
+bool IsStoreDrive(std::u16string_view drive_root,
+                  const std::vector<std::u16string_view>& store_drives) {
+  for (std::u16string_view store_drive : store_drives) {
+    if (store_drive == drive_root)
+      return true;
+  }
+  return false;
+}
+
 // What one drive holds of the convention, and whether it is the one
-// discovery took; collects the places of further Steam roots.
+// discovery took; collects the places of further Steam roots. A guest's
+// medium is passed over as the run passes it over.
 void ReportDrive(CheckState* state, std::u16string_view drive_root,
-                 std::vector<std::u16string>* other_roots) {
+                 bool store_drive, std::vector<std::u16string>* other_roots) {
   PathBuffer store;
   if (!FormStoreFolder(drive_root, &store))
     return;
+  std::u16string line = u"  " + std::u16string(drive_root) + u"（" +
+                        std::u16string(KindName(drive_root)) + u"）";
+  if (!store_drive) {
+    Line(state, line + u"：跳过，不看它的 mystream：可移动的盘和光驱上的东西"
+                       u"都是顾客带来的，一概不用，不写日志。");
+    return;
+  }
   EntryLook look = LookAt(store.view());
-  std::u16string line = u"  " + std::u16string(drive_root) + u"  mystream：" +
-                        DescribeEntry(look);
+  line += u"  mystream：" + DescribeEntry(look);
   if (IsUsableFolder(look)) {
     std::u16string root = Joined(store.view(), kSteamRootName);
     EntryLook candidate = LookAt(root);
@@ -223,9 +260,9 @@ void ReportDriveRights(CheckState* state, std::u16string_view drive_root) {
 }
 
 void ReportAllRights(CheckState* state,
-                     const std::vector<std::u16string_view>& drive_roots) {
+                     const std::vector<std::u16string_view>& store_drives) {
   Line(state, u"谁能创建或修改 Quorvel 信任的文件夹（按它们的安全描述符）：");
-  for (std::u16string_view drive_root : drive_roots)
+  for (std::u16string_view drive_root : store_drives)
     ReportDriveRights(state, drive_root);
   std::u16string parent(kFixedSteamPath);
   parent.resize(parent.rfind(u'\\'));
@@ -346,6 +383,7 @@ void CheckMachine(CheckState* state) {
   std::vector<char16_t> roots;
   FetchDriveRoots(&roots);
   std::vector<std::u16string_view> drive_roots = DriveRootsOf(roots);
+  std::vector<std::u16string_view> store_drives = StoreDriveRootsOf(roots);
   if (!state->steam_root_found) {
     Line(state, u"Steam 根目录：没有找到。所有盘上都没有 mystream\\Steam平台。");
     state->report.AddProblem(
@@ -358,11 +396,12 @@ void CheckMachine(CheckState* state) {
   bool client = state->steam_root_found && ReportSteamRoot(state);
   Line(state, u"各个盘（按盘符顺序）：");
   for (std::u16string_view drive_root : drive_roots)
-    ReportDrive(state, drive_root, &other_roots);
+    ReportDrive(state, drive_root, IsStoreDrive(drive_root, store_drives),
+                &other_roots);
   if (state->steam_root_found && !client)
     ReportRootWithoutClient(state, other_roots);
   ReportFixedPath(state, client);
-  ReportAllRights(state, drive_roots);
+  ReportAllRights(state, store_drives);
   ReportExecutableFolder(state);
 }
 

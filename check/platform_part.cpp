@@ -7,6 +7,7 @@
 #include "launch/launch_steam.h"
 #include "library/random_id.h"
 #include "platform/delete_matching.h"
+#include "platform/directory_link.h"
 #include "platform/held_folder.h"
 #include "platform/inspection.h"
 #include "platform/own_file.h"
@@ -97,14 +98,18 @@ void CheckRegistryTool(CheckState* state) {
 
 constexpr char16_t kRightStep[] = u"“创建符号链接”这项用户权限";
 
+// Enabled for a moment and given back, as each link's call does.
 void CheckSymlinkRight(CheckState* state) {
-  if (platform::MaySetLinks()) {
+  platform::SymlinkRight* right = platform::EnableSymlinkRight();
+  uint32_t error = platform::LastFailureCode();
+  platform::RestoreSymlinkRight(right);
+  if (right != nullptr) {
     Passed(state, kRightStep,
            u"这个进程有这项权限，并已为一次调用启用（用完恢复原状）。");
     return;
   }
   state->links_fail = true;
-  Failed(state, kRightStep, platform::LastFailureCode(),
+  Failed(state, kRightStep, error,
          u"Quorvel 建不了任何目录符号链接：每个要映射的游戏都会记"
          u"“影射目录失败”，固定路径不存在时也建不成。",
          Severity::kGamesMissing, kGiveSymlinkRight);
@@ -220,7 +225,7 @@ bool WriteProbeFile(CheckState* state, Scratch* scratch) {
 }
 
 void CheckLink(CheckState* state, Scratch* scratch) {
-  platform::LinkResult made = platform::MakeLinkIn(
+  platform::LinkResult made = platform::MakeDirectoryLink(
       scratch->folder.inside(), kLinkName, scratch->target.path().c_str());
   scratch->linked = made == platform::LinkResult::kMade;
   if (scratch->linked) {

@@ -103,7 +103,7 @@ bool ForEachGameFolder(std::u16string_view drive_root,
 bool ScanGameFolders(RunContext* ctx) {
   ctx->next_entry_number = 1;
   FetchDriveRoots(&ctx->drive_roots);
-  for (std::u16string_view drive_root : DriveRootsOf(ctx->drive_roots)) {
+  for (std::u16string_view drive_root : StoreDriveRootsOf(ctx->drive_roots)) {
     bool listed = ForEachGameFolder(drive_root, [&](std::u16string_view name) {
       VisitGameFolder(ctx, drive_root, name);
     });

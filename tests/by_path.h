@@ -13,6 +13,13 @@ platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
 
 bool CopyToNewFile(const char16_t* from, const char16_t* to);
 
+// As the run makes a link: the right to create symbolic links enabled
+// for the call (MakeDirectoryLink).
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target);
+
+// MakeLinkIn of the platform alone, with the token as it is, and the
+// error that refused the link's data.
+platform::LinkResult MakeLinkData(const char16_t* link, const char16_t* target,
+                                  uint32_t* error);
 
 }  // namespace by_path

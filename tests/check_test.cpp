@@ -41,10 +41,12 @@ void AddGame(std::u16string_view drive, std::u16string_view folder,
 }
 
 // The machine of a café that works: the Steam root on D:, one mapped game
-// on E:, one listed game on D:, the fixed path made, the system's reg.exe.
+// on E:, one listed game on D:, the fixed path made, the system's reg.exe
+// and Notepad.
 void LayOutCleanCafe() {
   fake::ResetCafeWithDrives(u"DE");
   fake::AddFile(u"C:\\Windows\\system32\\reg.exe", "MZ");
+  fake::AddFile(u"C:\\Windows\\system32\\notepad.exe", "MZ");
   fake::AddSteamRoot(u"D:");
   fake::AddDirectoryLink(u"C:\\Fendragate\\8007", kRoot);
   fake::WriteSettings(u"[Steam启动器配置 by Ostrevan]\n游戏ID=1418630");
@@ -704,6 +706,26 @@ TEST(CheckTest, EachFailingOperationIsNamedWithItsError) {
       EXPECT_TRUE(Contains(platform, line)) << line << "\n" << report;
     EXPECT_FALSE(fake::AnyEntryHeld());
   }
+}
+
+TEST(CheckTest, GuestMediaArePassedOverAsTheRunPassesThemOver) {
+  LayOutCleanCafe();
+  fake::AddDrive(u'A', platform::DriveKind::kRemovable);
+  fake::AddSteamRoot(u"A:");
+  AddGame(u"A:", u"Stick", u"10", u"Counter-Strike");
+  fake::AddDrive(u'G', platform::DriveKind::kCdRom);
+  fake::AddFile(u"G:\\mystream", "x");
+
+  EXPECT_EQ(Check(), 0) << Report();
+
+  std::string report = Report();
+  std::vector<std::string> machine = PartLines(report, kMachine);
+  EXPECT_TRUE(Contains(machine, "Steam 根目录：D:\\mystream\\Steam平台"));
+  EXPECT_TRUE(Contains(machine, "  A:\\（可移动的盘）：跳过，不看它的 mystream"));
+  EXPECT_TRUE(Contains(machine, "  G:\\（光驱）：跳过"));
+  EXPECT_TRUE(Contains(machine, "  D:\\（硬盘）  mystream：文件夹"));
+  EXPECT_FALSE(Contains(PartLines(report, kGames), "A:\\"));
+  EXPECT_FALSE(Contains(machine, "A:\\mystream："));
 }
 
 }  // namespace
