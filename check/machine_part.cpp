@@ -318,6 +318,16 @@ void ReportExistingFixedPath(CheckState* state, const EntryLook& fixed,
                              bool root_has_client) {
   std::u16string root(state->run.steam_root.view());
   Line(state, std::u16string(kFixedPathLabel) + DescribeEntry(fixed) + u"。");
+  if (fixed.kind == EntryKind::kUnreadable) {
+    state->report.AddProblem(
+        Severity::kClientWillNotStart,
+        u"C:\\Fendragate\\8007 打不开（" + ErrorText(fixed.error) +
+            u"）：Quorvel 把它当作已有的固定路径原样不动，客户端多半也启动"
+            u"不了。",
+        u"以管理员身份 dir C:\\Fendragate 看看它是什么，必要时删掉它，再运行一次"
+        u" Quorvel（手册 C1、C3）");
+    return;
+  }
   if (!fixed.leads_somewhere) {
     state->report.AddProblem(
         Severity::kClientWillNotStart,
