@@ -9,7 +9,6 @@
 #include "check/manifest_look.h"
 #include "library/mapping.h"
 #include "library/scan.h"
-#include "platform/directory_listing.h"
 #include "steam/drive_roots.h"
 #include "steam/steam_layout.h"
 
@@ -49,24 +48,6 @@ void GameProblem(CheckState* state, std::u16string_view game_folder,
                            todo);
 }
 
-// The first game directory named `install_dir` in the game folder's
-// steamapps\common, as the client looks for it in a library folder.
-bool HasGameDirectory(std::u16string_view game_folder,
-                      std::u16string_view install_dir) {
-  PathBuffer common;
-  if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
-    return false;
-  platform::DirectoryListing listing(common.view(),
-                                     platform::kEverythingPattern);
-  platform::DirectoryEntry entry;
-  while (listing.Next(&entry)) {
-    if (platform::IsSubfolderEntry(entry) &&
-        EqualsIgnoreCase(entry.name, install_dir))
-      return true;
-  }
-  return false;
-}
-
 // A listed game becomes a library folder of its own: the client looks
 // for its installdir in the game folder's own steamapps\common.
 void CheckListedGame(CheckState* state, const GameFolderPlan& plan,
@@ -86,7 +67,8 @@ void CheckListedGame(CheckState* state, const GameFolderPlan& plan,
                     u"。");
     return;
   }
-  if (HasGameDirectory(folder, *install_dir))
+  std::u16string found;
+  if (FindGameDirectory(folder, &found, *install_dir))
     return;
   GameProblem(state, folder,
               u"清单文件的 installdir 是 " + Quoted(*install_dir) +

@@ -2,29 +2,13 @@
 
 #include <string>
 
+#include "base/text_compare.h"
 #include "context/run_log.h"
 #include "platform/directory_link.h"
 #include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
 namespace {
-
-// Only the first directory of steamapps\common is linked.
-bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
-  PathBuffer common;
-  if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
-    return false;
-  platform::DirectoryListing listing(common.view(),
-                                     platform::kEverythingPattern);
-  platform::DirectoryEntry entry;
-  while (listing.Next(&entry)) {
-    if (platform::IsSubfolderEntry(entry)) {
-      *name = entry.name;
-      return true;
-    }
-  }
-  return false;
-}
 
 bool FormMappingPaths(const PathBuffer& steam_root,
                       std::u16string_view game_folder,
@@ -42,6 +26,25 @@ bool FormMappingPaths(const PathBuffer& steam_root,
 }
 
 }  // namespace
+
+// Only the first directory of steamapps\common is linked.
+bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name,
+                       std::u16string_view named) {
+  PathBuffer common;
+  if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
+    return false;
+  platform::DirectoryListing listing(common.view(),
+                                     platform::kEverythingPattern);
+  platform::DirectoryEntry entry;
+  while (listing.Next(&entry)) {
+    if (platform::IsSubfolderEntry(entry) &&
+        (named.empty() || EqualsIgnoreCase(entry.name, named))) {
+      *name = entry.name;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool PlanMapping(const PathBuffer& steam_root, std::u16string_view game_folder,
                  std::u16string_view manifest_name, MappingPlan* plan) {

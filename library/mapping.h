@@ -23,6 +23,12 @@ struct MappingPlan {
   MappingPaths paths;
 };
 
+// The first directory of the game folder's steamapps\common in listing
+// order, or with `named` the first so named without regard to case: the
+// one a mapping links, or the one a library folder's client looks for.
+bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name,
+                       std::u16string_view named = {});
+
 // What a mapping of `game_folder` with the manifest `manifest_name` will
 // link and copy, with nothing done yet; false when the game is skipped
 // without a log line (no game directory, or a path that does not fit).
