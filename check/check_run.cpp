@@ -93,9 +93,9 @@ void OpenInNotepad(const PathBuffer& report) {
     return;
   std::u16string command = u"\"" + std::u16string(notepad.view()) + u"\" \"" +
                            std::u16string(report.view()) + u"\"";
-  platform::Process* process = platform::StartProcess(
-      notepad.c_str(), command.c_str(),
-      platform::StartupRecord{platform::kShowWindow});
+  platform::Process* process =
+      platform::StartProcess(notepad.c_str(), command.c_str(),
+                             platform::StartupRecord{platform::kShowWindow});
   if (process)
     platform::CloseProcess(process);
 }

@@ -10,8 +10,7 @@ namespace {
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_NOT_READY,
 // ERROR_INVALID_NAME, ERROR_BAD_NETPATH: nothing is there to see.
 bool MeansNothingThere(uint32_t error) {
-  return error == 2 || error == 3 || error == 21 || error == 123 ||
-         error == 53;
+  return error == 2 || error == 3 || error == 21 || error == 123 || error == 53;
 }
 
 EntryKind KindOf(const platform::EntryFacts& facts, std::u16string_view path) {
@@ -33,8 +32,8 @@ EntryLook LookAt(std::u16string_view path) {
   platform::ScopedHold itself;
   if (!itself.Hold(text.c_str(), true, platform::HoldFor::kKeeping)) {
     uint32_t error = platform::LastFailureCode();
-    look.kind = MeansNothingThere(error) ? EntryKind::kNothing
-                                         : EntryKind::kUnreadable;
+    look.kind =
+        MeansNothingThere(error) ? EntryKind::kNothing : EntryKind::kUnreadable;
     look.error = error;
     return look;
   }

@@ -42,10 +42,9 @@ void Line(CheckState* state, std::u16string_view text) {
 
 void GameProblem(CheckState* state, std::u16string_view game_folder,
                  std::u16string_view what, std::u16string_view todo) {
-  state->report.AddProblem(Severity::kGamesMissing,
-                           std::u16string(game_folder) + u"：" +
-                               std::u16string(what),
-                           todo);
+  state->report.AddProblem(
+      Severity::kGamesMissing,
+      std::u16string(game_folder) + u"：" + std::u16string(what), todo);
 }
 
 // A listed game becomes a library folder of its own: the client looks
@@ -58,7 +57,8 @@ void CheckListedGame(CheckState* state, const GameFolderPlan& plan,
                   Decimal(static_cast<uint64_t>(seen->next_entry_number++)) +
                   u" 个库文件夹写进库文件，不映射。");
   if (!state->run.config.own())
-    Line(state, u"    库文件写不了（见“机器”一节的 config）：客户端里不会有它。");
+    Line(state,
+         u"    库文件写不了（见“机器”一节的 config）：客户端里不会有它。");
   ManifestLook manifest = LookAtManifest(folder, plan.manifest);
   const std::u16string* install_dir = InstallDirOf(manifest);
   if (manifest.state != ManifestState::kRead || install_dir == nullptr) {
@@ -95,20 +95,20 @@ void CheckNames(CheckState* state, const GameFolderPlan& plan,
   auto copy = seen->manifest_names.emplace(Folded(plan.manifest), folder);
   if (!copy.second)
     Line(state, u"    清单文件 " + plan.manifest + u" 与 " +
-                    copy.first->second + u" 的同名：只复制第一个（没有提示）。");
+                    copy.first->second +
+                    u" 的同名：只复制第一个（没有提示）。");
 }
 
 void CheckInstallDir(CheckState* state, const GameFolderPlan& plan,
-                     const MappingPlan& mapping,
-                     const ManifestLook& manifest) {
+                     const MappingPlan& mapping, const ManifestLook& manifest) {
   std::u16string folder(plan.game_folder.view());
   const std::u16string* install_dir = InstallDirOf(manifest);
   if (manifest.state == ManifestState::kUnreadable || install_dir == nullptr) {
-    GameProblem(state, folder,
-                (manifest.why.empty() ? u"清单文件里没有 installdir"
-                                      : manifest.why) +
-                    u"：客户端可能读不懂它，这个游戏不出现或显示“未安装”。",
-                u"从原来的游戏文件夹复制一份完好的清单文件过来（手册 G3）");
+    GameProblem(
+        state, folder,
+        (manifest.why.empty() ? u"清单文件里没有 installdir" : manifest.why) +
+            u"：客户端可能读不懂它，这个游戏不出现或显示“未安装”。",
+        u"从原来的游戏文件夹复制一份完好的清单文件过来（手册 G3）");
     return;
   }
   if (EqualsIgnoreCase(*install_dir, mapping.game_directory))
@@ -128,7 +128,8 @@ void CheckMappedGame(CheckState* state, const GameFolderPlan& plan,
   MappingPlan mapping;
   if (!PlanMapping(state->run.steam_root, folder, plan.manifest, &mapping)) {
     Line(state, u"  " + folder + u"：要映射，但什么都不做，也不写日志：");
-    Line(state, u"    steamapps\\common 不存在、是空的、只有文件，或路径太长。");
+    Line(state,
+         u"    steamapps\\common 不存在、是空的、只有文件，或路径太长。");
     GameProblem(state, folder,
                 u"有清单文件 " + plan.manifest +
                     u"，却没有可映射的游戏目录：客户端里这个游戏显示“未安装”。",
@@ -138,7 +139,8 @@ void CheckMappedGame(CheckState* state, const GameFolderPlan& plan,
   }
   ManifestLook manifest = LookAtManifest(folder, plan.manifest);
   if (manifest.state == ManifestState::kRefused) {
-    Line(state, u"  " + folder + u"：跳过，日志写“非Steam平台游戏,不作处理!”：" +
+    Line(state, u"  " + folder +
+                    u"：跳过，日志写“非Steam平台游戏,不作处理!”：" +
                     manifest.why + u"，不复制，也不建链接。");
     GameProblem(state, folder,
                 manifest.why + u"：下次运行不映射它，客户端里没有这个游戏。",
@@ -152,7 +154,8 @@ void CheckMappedGame(CheckState* state, const GameFolderPlan& plan,
                   Quoted(mapping.game_directory) + u" 用目录符号链接接到 " +
                   std::u16string(mapping.paths.link_path.view()) + u"。");
   if (state->links_fail)
-    Line(state, u"    这台机器上建不了链接（见“平台”一节）：会记“影射目录失败”。");
+    Line(state,
+         u"    这台机器上建不了链接（见“平台”一节）：会记“影射目录失败”。");
   CheckNames(state, plan, mapping, seen);
   CheckInstallDir(state, plan, mapping, manifest);
 }
@@ -190,12 +193,13 @@ void CheckClientLikeName(CheckState* state, const GameFolderPlan& plan,
       plan.action == GameFolderAction::kBesideSteamRoot ||
       plan.action == GameFolderAction::kPathTooLong)
     return;
-  GameProblem(state, plan.game_folder.view(),
-              u"名字以 Steam平台 开头，却不在 Steam 根目录所在的盘上：它被当作"
-              u"一个游戏文件夹，它的第一个清单文件和 steamapps\\common 里的第一个"
-              u"游戏目录被配成一对，而它们往往是两个不同的游戏。",
-              u"Steam 的备份放在 mystream 以外，或放在 Steam 根目录所在的盘上、"
-              u"名字以 Steam平台 开头；它若是真正的客户端，见手册 S1");
+  GameProblem(
+      state, plan.game_folder.view(),
+      u"名字以 Steam平台 开头，却不在 Steam 根目录所在的盘上：它被当作"
+      u"一个游戏文件夹，它的第一个清单文件和 steamapps\\common 里的第一个"
+      u"游戏目录被配成一对，而它们往往是两个不同的游戏。",
+      u"Steam 的备份放在 mystream 以外，或放在 Steam 根目录所在的盘上、"
+      u"名字以 Steam平台 开头；它若是真正的客户端，见手册 S1");
 }
 
 void CheckGameFolder(CheckState* state, std::u16string_view drive_root,
@@ -226,10 +230,11 @@ void CheckRepeatedIds(CheckState* state, const Seen& seen) {
       places += (places.empty() ? u"" : u"、") + folder;
     state->report.AddProblem(
         Severity::kGamesMissing,
-        u"同一个游戏（游戏 ID " + id + u"）放在 " +
-            Decimal(folders.size()) + u" 个地方：" + places +
+        u"同一个游戏（游戏 ID " + id + u"）放在 " + Decimal(folders.size()) +
+            u" 个地方：" + places +
             u"。要映射的，后一个记“影射目录失败”、清单文件也只复制前一个的；"
-            u"在列表中的，库文件里有几个“label”相同的库文件夹，客户端里分不清。",
+            u"在列表中的，库文件里有几个“label”相同的库文件夹，客户端里分不清"
+            u"。",
         kKeepOne);
   }
 }
@@ -246,9 +251,10 @@ bool CheckStoreFolder(CheckState* state, std::u16string_view drive_root,
   Line(state, u"  " + store + u"：无法列出内容，下次运行到这里就结束。");
   state->report.AddProblem(
       Severity::kClientWillNotStart,
-      store + u" 无法列出内容（例如它是一个文件，或运行账户无权列出它）："
-              u"每次运行都在这里中途结束，退出码 1，日志看起来正常，后面的盘"
-              u"不再看，客户端不启动。",
+      store +
+          u" 无法列出内容（例如它是一个文件，或运行账户无权列出它）："
+          u"每次运行都在这里中途结束，退出码 1，日志看起来正常，后面的盘"
+          u"不再看，客户端不启动。",
       u"执行 dir " + store +
           u" 找出它并删除或改名；硬盘上用 install.cmd 预先建好加锁的 "
           u"mystream 文件夹（手册 B5）");
@@ -259,12 +265,14 @@ bool CheckStoreFolder(CheckState* state, std::u16string_view drive_root,
 
 void CheckGames(CheckState* state) {
   if (!state->steam_root_found) {
-    Line(state, u"没有 Steam 根目录：下次运行在找 Steam 根目录时就结束，不看"
-                u"任何游戏文件夹。");
+    Line(state,
+         u"没有 Steam 根目录：下次运行在找 Steam 根目录时就结束，不看"
+         u"任何游戏文件夹。");
     return;
   }
-  Line(state, u"按下次运行查看的顺序（先按盘符，同一个存储文件夹里按文件系统"
-              u"列出的顺序）：");
+  Line(state,
+       u"按下次运行查看的顺序（先按盘符，同一个存储文件夹里按文件系统"
+       u"列出的顺序）：");
   Seen seen;
   std::vector<char16_t> roots;
   FetchDriveRoots(&roots);

@@ -11,8 +11,12 @@ namespace {
 bool DecodeUtf8(std::string_view bytes, size_t* at, uint32_t* out) {
   auto unit = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
   uint8_t lead = unit(*at);
-  size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2
-                : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  size_t length = lead < 0x80   ? 1
+                  : lead < 0xC2 ? 0
+                  : lead < 0xE0 ? 2
+                  : lead < 0xF0 ? 3
+                  : lead < 0xF5 ? 4
+                                : 0;
   if (length == 0 || *at + length > bytes.size())
     return false;
   uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
@@ -110,8 +114,8 @@ bool Tokens::ReadQuoted(Token* token) {
       return true;
     }
     char16_t next = at_ + 1 < text_.size() ? text_[at_ + 1] : 0;
-    if (c == u'\\' && (next == u'n' || next == u't' || next == u'\\' ||
-                       next == u'"')) {
+    if (c == u'\\' &&
+        (next == u'n' || next == u't' || next == u'\\' || next == u'"')) {
       token->text.push_back(Escaped(next));
       ++at_;
     } else {
@@ -154,7 +158,8 @@ KeyValuesError ReadEntries(Tokens* tokens, int depth,
     if (!tokens->Next(&key))
       return KeyValuesError::kUnclosedQuote;
     if (key.kind == TokenKind::kEnd)
-      return depth == 0 ? KeyValuesError::kNone : KeyValuesError::kUnclosedBlock;
+      return depth == 0 ? KeyValuesError::kNone
+                        : KeyValuesError::kUnclosedBlock;
     if (key.kind == TokenKind::kClose)
       return depth == 0 ? KeyValuesError::kStrayClose : KeyValuesError::kNone;
     if (key.kind == TokenKind::kOpen)

@@ -46,14 +46,16 @@ enum class KeyValuesError {
 
 // Reads `bytes` into `out`, the top-level entries in order; on any error
 // `out` is left empty.
-KeyValuesError ReadKeyValues(std::string_view bytes, std::vector<KeyValue>* out);
+KeyValuesError ReadKeyValues(std::string_view bytes,
+                             std::vector<KeyValue>* out);
 
 // The value at the end of `keys`: each key found among the entries of the
 // block before it (the first one among `entries`), without regard to
 // case, as the client finds them; nullptr when any is missing or the last
 // is a block.
-const std::u16string* FindValue(const std::vector<KeyValue>& entries,
-                                std::initializer_list<std::u16string_view> keys);
+const std::u16string* FindValue(
+    const std::vector<KeyValue>& entries,
+    std::initializer_list<std::u16string_view> keys);
 
 // What a refusal means, in the report's words.
 std::u16string_view DescribeKeyValuesError(KeyValuesError error);

@@ -36,7 +36,8 @@ const Message kMessages[] = {
     {kLogLinkFailed, u"影射目录失败", kLinkFailedForSome},
     {kLogMapped, u"游戏目录…acf文件", u""},
     {kLogFixedPathFailed, u"影射Steam目录失败!",
-     u"C:\\Fendragate\\8007 不存在且建不成：运行账户没有创建符号链接的用户权限，"
+     u"C:\\Fendragate\\8007 "
+     u"不存在且建不成：运行账户没有创建符号链接的用户权限，"
      u"或者 C:\\Fendragate 是个文件、建不了、没有权限。这是最后一行：退出码 1，"
      u"reg.exe 和客户端都没有启动。"},
 };
@@ -96,9 +97,10 @@ bool ReadLog(CheckState* state, std::string* bytes) {
                     u"：Quorvel 还没有在这个文件夹里运行过（或日志写不了）。");
     return false;
   }
-  if (log.facts().attributes & (platform::kAttributeDirectory |
-                                platform::kAttributeReparsePoint)) {
-    Line(state, u"Quorvel.log 不是普通文件（是文件夹或链接）：Quorvel 不写它。");
+  if (log.facts().attributes &
+      (platform::kAttributeDirectory | platform::kAttributeReparsePoint)) {
+    Line(state,
+         u"Quorvel.log 不是普通文件（是文件夹或链接）：Quorvel 不写它。");
     return false;
   }
   platform::LocalDateTime written;
@@ -106,8 +108,8 @@ bool ReadLog(CheckState* state, std::string* bytes) {
     Line(state, u"日志写于 " + DateTimeText(written) +
                     u"（文件的修改时间；日志的行里只有时刻，没有日期）。");
   if (!platform::ReadHeldFile(log.get(), kMaxLogBytesRead, bytes)) {
-    Line(state, u"日志读不了（" + ErrorText(platform::LastFailureCode()) +
-                    u"）。");
+    Line(state,
+         u"日志读不了（" + ErrorText(platform::LastFailureCode()) + u"）。");
     return false;
   }
   if (bytes->size() == kMaxLogBytesRead)
@@ -190,7 +192,8 @@ void ExplainFailures(CheckState* state, const LogCounts& counts) {
     std::u16string_view meaning =
         link && every_link ? kLinkFailedForAll : message->failure;
     Line(state, u"  " + line);
-    Line(state, u"    " + std::u16string(meaning == last ? u"同上。" : meaning));
+    Line(state,
+         u"    " + std::u16string(meaning == last ? u"同上。" : meaning));
     last = meaning;
   }
   if (counts.failures.empty())
@@ -208,12 +211,15 @@ void CheckLastRun(CheckState* state) {
   if (!ReadLog(state, &bytes))
     return;
   if (!bytes.starts_with("\xFF\xFE")) {
-    Line(state, u"日志不以 UTF-16 LE 的 BOM 开头：不是 Quorvel 写的日志，不看。");
+    Line(state,
+         u"日志不以 UTF-16 LE 的 BOM 开头：不是 Quorvel 写的日志，不看。");
     return;
   }
   std::vector<std::u16string> lines = LogLinesOf(bytes);
   if (lines.empty()) {
-    Line(state, u"日志只有 BOM、没有任何行：上次运行没有写任何行（这并不说明客户端启动了）。");
+    Line(state,
+         u"日志只有 "
+         u"BOM、没有任何行：上次运行没有写任何行（这并不说明客户端启动了）。");
     return;
   }
   LogCounts counts = CountLines(lines);

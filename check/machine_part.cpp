@@ -10,6 +10,7 @@
 #include "check/check_text.h"
 #include "check/entry_look.h"
 #include "check/folder_rights.h"
+#include "platform/own_file.h"
 #include "steam/drive_roots.h"
 #include "steam/steam_layout.h"
 #include "steam/steam_root.h"
@@ -39,8 +40,8 @@ std::u16string Joined(std::u16string_view folder, std::u16string_view name) {
 
 // One of the Steam root's folders the run deletes or writes in, held as
 // the run's own or not.
-void ReportRootFolder(CheckState* state, std::u16string_view relative,
-                      bool own, std::u16string_view consequence) {
+void ReportRootFolder(CheckState* state, std::u16string_view relative, bool own,
+                      std::u16string_view consequence) {
   std::u16string path = Joined(state->run.steam_root.view(), relative);
   if (own) {
     Line(state, u"  " + std::u16string(relative) + u"：真实文件夹");
@@ -52,6 +53,50 @@ void ReportRootFolder(CheckState* state, std::u16string_view relative,
                            path + u" " + found + u"，不是真实的文件夹：" +
                                std::u16string(consequence),
                            kMakeRealFolder);
+}
+
+// Why a file the run rewrites is not its own to write, as its handle
+// tells; the decision is the run's own rule (IsOwnFileFacts).
+std::u16string WhyNotOwn(const platform::EntryFacts& facts) {
+  if (facts.attributes & platform::kAttributeReparsePoint)
+    return u"是链接";
+  if (facts.attributes & platform::kAttributeDirectory)
+    return u"是文件夹";
+  if (facts.names > 1)
+    return u"有第二个名字（硬链接）";
+  if (facts.attributes &
+      (platform::kAttributeReadOnly | platform::kAttributeHidden |
+       platform::kAttributeSystem))
+    return u"带只读、隐藏或系统属性";
+  return u"不在它自己的位置（是链接）";
+}
+
+// A file the run writes anew in a folder it holds as its own: whether
+// what stands there is the run's to replace.
+void ReportRewrittenFile(CheckState* state, const platform::HeldFolder& folder,
+                         std::u16string_view relative, std::u16string_view name,
+                         Severity severity, std::u16string_view consequence) {
+  if (!folder.held())
+    return;
+  platform::ScopedHold file;
+  if (!file.HoldChild(folder.inside(), name, true,
+                      platform::HoldFor::kKeeping)) {
+    Line(state, u"  " + std::u16string(relative) + u"：不存在，下次运行新建。");
+    return;
+  }
+  if (platform::IsOwnFileFacts(file.facts(), folder.leads_to(), name)) {
+    Line(state, u"  " + std::u16string(relative) + u"：文件，下次运行重写。");
+    return;
+  }
+  std::u16string why = WhyNotOwn(file.facts());
+  std::u16string path = Joined(folder.path().view(), name);
+  Line(state, u"  " + std::u16string(relative) + u"：" + why +
+                  u"，下次运行不重写它。");
+  state->report.AddProblem(
+      severity, path + u" " + why + u"：" + std::u16string(consequence),
+      u"attrib " + path + u" 显示 R、H、S 的，用 attrib -r -h -s " + path +
+          u" 去掉；是链接、硬链接或文件夹的，看清是什么后删掉它，下次运行"
+          u"重新写（手册 B4）");
 }
 
 // A client file of the Steam root; false when it is missing.
@@ -71,8 +116,7 @@ void FindTheSteamRoot(CheckState* state) {
     return;
   if (run.steamapps.HoldOwn(run.steam_root_folder, kSteamAppsName,
                             platform::HoldFor::kKeeping))
-    run.common.HoldOwn(run.steamapps, kCommonName,
-                       platform::HoldFor::kKeeping);
+    run.common.HoldOwn(run.steamapps, kCommonName, platform::HoldFor::kKeeping);
   run.config.HoldOwn(run.steam_root_folder, kConfigName,
                      platform::HoldFor::kKeeping);
 }
@@ -93,6 +137,18 @@ bool ReportSteamRoot(CheckState* state) {
                    u"不清理，链接不建，每个要映射的游戏都记“影射目录失败”。");
   ReportRootFolder(state, kConfigName, run.config.own(),
                    u"库文件不写：列表中的游戏不会出现在客户端里，没有提示。");
+  if (run.config.own())
+    ReportRewrittenFile(
+        state, run.config, u"config\\libraryfolders.vdf", kLibraryFileName,
+        Severity::kGamesMissing,
+        u"库配置文件不重写，旧文件原样保留（日志写“库配置文件未能"
+        u"重写”，退出码 1）：客户端用旧的库配置文件，列表中的游戏"
+        u"可能不全。");
+  if (run.steamapps.own())
+    ReportRewrittenFile(state, run.steamapps, u"steamapps\\libraryfolders.vdf",
+                        kLibraryFileName, Severity::kGamesMissing,
+                        u"库配置文件的副本不重写，旧文件原样保留（日志写“库配置"
+                        u"文件未能重写”，退出码 1）。");
   bool client = ReportRootFile(state, u"steam.exe");
   if (!ReportRootFile(state, u"gamepatch\\reg.cfg"))
     state->report.AddProblem(
@@ -144,8 +200,9 @@ void ReportDrive(CheckState* state, std::u16string_view drive_root,
   std::u16string line = u"  " + std::u16string(drive_root) + u"（" +
                         std::u16string(KindName(drive_root)) + u"）";
   if (!store_drive) {
-    Line(state, line + u"：跳过，不看它的 mystream：可移动的盘和光驱上的东西"
-                       u"都是顾客带来的，一概不用，不写日志。");
+    Line(state, line +
+                    u"：跳过，不看它的 mystream：可移动的盘和光驱上的东西"
+                    u"都是顾客带来的，一概不用，不写日志。");
     return;
   }
   EntryLook look = LookAt(store.view());
@@ -193,8 +250,8 @@ void ReportRootWithoutClient(CheckState* state,
   }
   std::u16string what = u"Steam 根目录 " + root +
                         u" 里没有 steam.exe：它可能是多余的一个，因为排在"
-                        u"前面的盘上而抢先了。真正的客户端可能是 " + clients +
-                        u"。";
+                        u"前面的盘上而抢先了。真正的客户端可能是 " +
+                        clients + u"。";
   state->report.AddProblem(
       Severity::kClientWillNotStart, what,
       u"先看清 " + root +
@@ -301,7 +358,8 @@ void ReportMissingFixedPath(CheckState* state) {
       u"固定路径 C:\\Fendragate\\8007 不存在，下次运行也建不成（" + why +
           u"）：日志最后一行是“影射Steam目录失败!”，退出码 1，客户端不启动。",
       parent_unusable
-          ? u"看清 C:\\Fendragate 是什么，把它移走，再运行一次 Quorvel（手册 B3）"
+          ? u"看清 C:\\Fendragate 是什么，把它移走，再运行一次 Quorvel（手册 "
+            u"B3）"
           : u"给运行账户“创建符号链接”这项用户权限，或由管理员手工建好这个"
             u"链接：mklink /D C:\\Fendragate\\8007 " +
                 std::u16string(state->run.steam_root.view()) + u"（手册 B3）");
@@ -324,7 +382,8 @@ void ReportExistingFixedPath(CheckState* state, const EntryLook& fixed,
         u"C:\\Fendragate\\8007 打不开（" + ErrorText(fixed.error) +
             u"）：Quorvel 把它当作已有的固定路径原样不动，客户端多半也启动"
             u"不了。",
-        u"以管理员身份 dir C:\\Fendragate 看看它是什么，必要时删掉它，再运行一次"
+        u"以管理员身份 dir C:\\Fendragate "
+        u"看看它是什么，必要时删掉它，再运行一次"
         u" Quorvel（手册 C1、C3）");
     return;
   }
@@ -347,20 +406,20 @@ void ReportExistingFixedPath(CheckState* state, const EntryLook& fixed,
                   (client ? u"里面有 steam.exe。" : u"里面没有 steam.exe。"));
   std::u16string todo =
       plain ? std::u16string(kEmptyFixedFolder) : kRemoveFixedPath + root;
-  std::u16string what =
-      plain ? u"C:\\Fendragate\\8007 是一个普通文件夹，不是链接"
-            : u"C:\\Fendragate\\8007 通向 " +
-                  std::u16string(fixed.leads_to.view());
+  std::u16string what = plain
+                            ? u"C:\\Fendragate\\8007 是一个普通文件夹，不是链接"
+                            : u"C:\\Fendragate\\8007 通向 " +
+                                  std::u16string(fixed.leads_to.view());
   if (!client && (!same_root || root_has_client))
     state->report.AddProblem(Severity::kClientWillNotStart,
                              what + u"，里面没有 steam.exe：客户端启动不了。",
                              todo);
   else if (!same_root && state->steam_root_found)
-    state->report.AddProblem(
-        Severity::kGamesMissing,
-        what + u"，不是这次找到的 Steam 根目录 " + root +
-            u"：客户端从那里启动，看不到 Quorvel 重建的库，映射的游戏都不出现。",
-        todo);
+    state->report.AddProblem(Severity::kGamesMissing,
+                             what + u"，不是这次找到的 Steam 根目录 " + root +
+                                 u"：客户端从那里启动，看不到 Quorvel "
+                                 u"重建的库，映射的游戏都不出现。",
+                             todo);
 }
 
 void ReportFixedPath(CheckState* state, bool root_has_client) {
@@ -376,9 +435,12 @@ void ReportFixedPath(CheckState* state, bool root_has_client) {
 void ReportExecutableFolder(CheckState* state) {
   std::u16string folder(state->run.executable_folder.path().view());
   bool quorvel = IsUsableFile(LookAt(Joined(folder, u"Quorvel.exe")));
-  Line(state, u"程序所在的文件夹：" + folder +
-                  (quorvel ? u"，Quorvel.exe 在这里。"
-                           : u"，这里没有 Quorvel.exe。"));
+  Line(state,
+       u"程序所在的文件夹：" + folder +
+           (quorvel ? u"，Quorvel.exe 在这里。" : u"，这里没有 Quorvel.exe。"));
+  ReportRewrittenFile(state, state->run.executable_folder, kLogFileName,
+                      kLogFileName, Severity::kMinor,
+                      u"日志写不了：每次运行都没有日志，旧文件留着。");
   if (!quorvel)
     state->report.CouldNotCheck(
         u"QuorvelCheck.exe 不在 Quorvel.exe 所在的文件夹里：设置文件和日志"
@@ -395,10 +457,12 @@ void CheckMachine(CheckState* state) {
   std::vector<std::u16string_view> drive_roots = DriveRootsOf(roots);
   std::vector<std::u16string_view> store_drives = StoreDriveRootsOf(roots);
   if (!state->steam_root_found) {
-    Line(state, u"Steam 根目录：没有找到。所有盘上都没有 mystream\\Steam平台。");
+    Line(state,
+         u"Steam 根目录：没有找到。所有盘上都没有 mystream\\Steam平台。");
     state->report.AddProblem(
         Severity::kClientWillNotStart,
-        u"没有找到 Steam 根目录：下次运行日志写“未找到steam平台目录,程序终止!”，"
+        u"没有找到 Steam "
+        u"根目录：下次运行日志写“未找到steam平台目录,程序终止!”，"
         u"退出码 1，什么都不改，客户端不启动。",
         u"检查 Steam 根目录所在的盘在启动时是否已接上（U 盘、网络驱动器、慢速"
         u"硬盘）、名字是否写对：X:\\mystream\\Steam平台（手册 B2）");
@@ -435,13 +499,13 @@ SettingsEncoding EncodingOf(std::string_view bytes) {
 bool ReadSettingsStart(CheckState* state, std::string* bytes,
                        std::u16string* what) {
   platform::ScopedHold file;
-  if (!file.HoldChild(state->run.executable_folder.inside(),
-                      kSettingsFileName, true, platform::HoldFor::kKeeping)) {
+  if (!file.HoldChild(state->run.executable_folder.inside(), kSettingsFileName,
+                      true, platform::HoldFor::kKeeping)) {
     *what = u"不存在";
     return false;
   }
-  if (file.facts().attributes & (platform::kAttributeDirectory |
-                                 platform::kAttributeReparsePoint)) {
+  if (file.facts().attributes &
+      (platform::kAttributeDirectory | platform::kAttributeReparsePoint)) {
     *what = DescribeEntry(LookAt(state->run.settings_path.view()));
     return false;
   }

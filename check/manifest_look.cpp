@@ -33,16 +33,16 @@ ManifestLook LookAtManifest(std::u16string_view game_folder,
       !folder.Hold(steamapps.c_str(), false, platform::HoldFor::kKeeping) ||
       !file.HoldChild(folder.get(), manifest_name, true,
                       platform::HoldFor::kKeeping)) {
-    look.why = u"清单文件打不开（" + ErrorText(platform::LastFailureCode()) +
-               u"）";
+    look.why =
+        u"清单文件打不开（" + ErrorText(platform::LastFailureCode()) + u"）";
     return look;
   }
   look.why = RefusalOf(file.facts(), folder.facts(), manifest_name);
   std::string bytes;
   if (look.why.empty() &&
       !platform::ReadHeldFile(file.get(), kMaxManifestBytes + 1, &bytes)) {
-    look.why = u"清单文件读不了（" + ErrorText(platform::LastFailureCode()) +
-               u"）";
+    look.why =
+        u"清单文件读不了（" + ErrorText(platform::LastFailureCode()) + u"）";
     return look;
   }
   if (look.why.empty() && bytes.size() > kMaxManifestBytes)
@@ -55,7 +55,8 @@ ManifestLook LookAtManifest(std::u16string_view game_folder,
   look.state = error == KeyValuesError::kNone ? ManifestState::kRead
                                               : ManifestState::kUnreadable;
   if (error != KeyValuesError::kNone)
-    look.why = u"清单文件读不懂：" + std::u16string(DescribeKeyValuesError(error));
+    look.why =
+        u"清单文件读不懂：" + std::u16string(DescribeKeyValuesError(error));
   return look;
 }
 

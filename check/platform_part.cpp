@@ -54,9 +54,8 @@ void NotTried(CheckState* state, std::u16string_view name,
 void Failed(CheckState* state, std::u16string_view name, uint32_t error,
             std::u16string_view meaning, Severity severity,
             std::u16string_view todo) {
-  std::u16string failure =
-      std::u16string(name) + u"：" + ErrorText(error) + u"。" +
-      std::u16string(meaning);
+  std::u16string failure = std::u16string(name) + u"：" + ErrorText(error) +
+                           u"。" + std::u16string(meaning);
   state->report.AddLine(Part::kPlatform, u"[失败] " + failure);
   state->report.AddProblem(severity, u"平台：" + failure, todo);
 }
@@ -91,9 +90,10 @@ void CheckRegistryTool(CheckState* state) {
     return;
   }
   uint32_t error = found ? 5 : platform::LastFailureCode();
-  Failed(state, kRegistryStep, error,
-         u"启动客户端前导入不了 gamepatch\\reg.cfg（没有提示），客户端照样启动。",
-         Severity::kMinor, kRepairWindows);
+  Failed(
+      state, kRegistryStep, error,
+      u"启动客户端前导入不了 gamepatch\\reg.cfg（没有提示），客户端照样启动。",
+      Severity::kMinor, kRepairWindows);
 }
 
 constexpr char16_t kRightStep[] = u"“创建符号链接”这项用户权限";
@@ -117,8 +117,7 @@ void CheckSymlinkRight(CheckState* state) {
 
 }  // namespace
 
-void ReportLock(CheckState* state, bool taken, bool timed_out,
-                uint32_t error) {
+void ReportLock(CheckState* state, bool taken, bool timed_out, uint32_t error) {
   constexpr char16_t kStep[] = u"全机范围的锁（Global\\Quorvel.SteamRebuild）";
   if (taken) {
     Passed(state, kStep, u"拿到了；检查期间没有别的运行在重建。");
@@ -155,16 +154,17 @@ struct Scratch {
   bool linked = false;
 };
 
-constexpr char16_t kMakeStep[] =
-    u"通过保持打开的 steamapps\\common 新建文件夹";
-constexpr char16_t kFinalPathStep[] = u"句柄的最终路径（GetFinalPathNameByHandleW）";
+constexpr char16_t kMakeStep[] = u"通过保持打开的 steamapps\\common 新建文件夹";
+constexpr char16_t kFinalPathStep[] =
+    u"句柄的最终路径（GetFinalPathNameByHandleW）";
 constexpr char16_t kWriteStep[] = u"通过保持打开的文件夹新建并写入文件";
 constexpr char16_t kLinkStep[] =
     u"把新建的文件夹变成目录符号链接（FSCTL_SET_REPARSE_POINT）";
 constexpr char16_t kFollowStep[] = u"通过这个链接读文件";
 constexpr char16_t kListStep[] = u"通过句柄列出文件夹的内容";
 constexpr char16_t kRemoveLinkStep[] = u"通过句柄删除链接本身";
-constexpr char16_t kRemoveStep[] = u"通过句柄删除文件和文件夹（检查用的文件夹）";
+constexpr char16_t kRemoveStep[] =
+    u"通过句柄删除文件和文件夹（检查用的文件夹）";
 
 bool MakeScratchFolder(CheckState* state, Scratch* scratch) {
   for (int n = 1; n <= kScratchNames; ++n) {
@@ -174,8 +174,7 @@ bool MakeScratchFolder(CheckState* state, Scratch* scratch) {
       return true;
     }
     // A name taken already (a check cut short left it) tries the next.
-    if (platform::LastFailureCode() != 183 &&
-        platform::LastFailureCode() != 80)
+    if (platform::LastFailureCode() != 183 && platform::LastFailureCode() != 80)
       break;
   }
   Failed(state, kMakeStep, platform::LastFailureCode(),
@@ -205,22 +204,20 @@ bool CheckFinalPath(CheckState* state, const Scratch& scratch) {
 bool WriteProbeFile(CheckState* state, Scratch* scratch) {
   PathBuffer file_path;
   platform::File* file = nullptr;
-  bool written = scratch->target.MakeIn(scratch->folder, kTargetName) &&
-                 JoinPath(scratch->target.path().view(), {kProbeFileName},
-                          &file_path) &&
-                 (file = platform::OpenOwnFile(scratch->target, file_path,
-                                               true)) != nullptr &&
-                 platform::WriteToFile(file, kProbeBytes,
-                                       sizeof(kProbeBytes) - 1);
+  bool written =
+      scratch->target.MakeIn(scratch->folder, kTargetName) &&
+      JoinPath(scratch->target.path().view(), {kProbeFileName}, &file_path) &&
+      (file = platform::OpenOwnFile(scratch->target, file_path, true)) !=
+          nullptr &&
+      platform::WriteToFile(file, kProbeBytes, sizeof(kProbeBytes) - 1);
   uint32_t error = platform::LastFailureCode();
   platform::CloseFile(file);
   if (written) {
     Passed(state, kWriteStep, file_path.view());
     return true;
   }
-  Failed(state, kWriteStep, error,
-         u"Quorvel 写不了库文件和日志这样的文件。", Severity::kGamesMissing,
-         kGiveFolderRights);
+  Failed(state, kWriteStep, error, u"Quorvel 写不了库文件和日志这样的文件。",
+         Severity::kGamesMissing, kGiveFolderRights);
   return false;
 }
 
@@ -229,8 +226,8 @@ void CheckLink(CheckState* state, Scratch* scratch) {
       scratch->folder.inside(), kLinkName, scratch->target.path().c_str());
   scratch->linked = made == platform::LinkResult::kMade;
   if (scratch->linked) {
-    Passed(state, kLinkStep, u"链接指向 " +
-                                 std::u16string(scratch->target.path().view()));
+    Passed(state, kLinkStep,
+           u"链接指向 " + std::u16string(scratch->target.path().view()));
     return;
   }
   state->links_fail = true;
@@ -239,8 +236,7 @@ void CheckLink(CheckState* state, Scratch* scratch) {
          u"Quorvel 建不了任何目录符号链接：每个要映射的游戏都会记"
          u"“影射目录失败”，固定路径不存在时也建不成。",
          Severity::kGamesMissing,
-         unsupported ? std::u16string(kGiveSymlinkRight) + u"；" +
-                           kUseLocalNtfs
+         unsupported ? std::u16string(kGiveSymlinkRight) + u"；" + kUseLocalNtfs
                      : std::u16string(kStartLikeQuorvel));
 }
 
@@ -280,10 +276,10 @@ void CheckListing(CheckState* state, const Scratch& scratch) {
   std::vector<platform::DirectoryEntry> entries;
   bool listed = platform::ListHeld(scratch.folder.handle(), &entries);
   uint32_t error = platform::LastFailureCode();
-  bool complete =
-      listed && Lists(entries, kTargetName, platform::kAttributeDirectory) &&
-      (!scratch.linked ||
-       Lists(entries, kLinkName, platform::kAttributeReparsePoint));
+  bool complete = listed &&
+                  Lists(entries, kTargetName, platform::kAttributeDirectory) &&
+                  (!scratch.linked ||
+                   Lists(entries, kLinkName, platform::kAttributeReparsePoint));
   if (complete) {
     Passed(state, kListStep,
            scratch.linked ? u"列出了文件夹，也列出了链接（带重新分析点属性）。"

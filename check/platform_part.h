@@ -16,5 +16,4 @@ constexpr char16_t kScratchFolderPrefix[] = u"~QuorvelCheck-";
 void CheckPlatform(CheckState* state);
 
 // One line for the lock, taken or not, and a problem when it was not.
-void ReportLock(CheckState* state, bool taken, bool timed_out,
-                uint32_t error);
+void ReportLock(CheckState* state, bool taken, bool timed_out, uint32_t error);

@@ -41,9 +41,7 @@ void Report::AddProblem(Severity severity, std::u16string_view what,
       Problem{severity, std::u16string(what), std::u16string(todo)});
 }
 
-void Report::CouldNotCheck(std::u16string_view why) {
-  could_not_check_ = why;
-}
+void Report::CouldNotCheck(std::u16string_view why) { could_not_check_ = why; }
 
 const std::vector<std::u16string>& Report::lines(Part part) const {
   return parts_[static_cast<size_t>(part)];

@@ -56,8 +56,8 @@ bool Sound(std::u16string_view text) {
     bool low = c >= 0xDC00 && c <= 0xDFFF;
     if (c == 0 || low)
       return false;
-    if (high && (i + 1 == text.size() || text[i + 1] < 0xDC00 ||
-                 text[i + 1] > 0xDFFF))
+    if (high &&
+        (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF))
       return false;
     if (high)
       ++i;

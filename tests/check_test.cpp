@@ -1,13 +1,12 @@
-#include "check/check_run.h"
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "app/run.h"
+#include "check/check_run.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -32,9 +31,9 @@ void AddGame(std::u16string_view drive, std::u16string_view folder,
   std::u16string game =
       std::u16string(drive) + u"\\mystream\\" + std::u16string(folder);
   std::u16string manifest = u"appmanifest_" + std::u16string(id) + u".acf";
-  fake::AddFile(game + u"\\steamapps\\" + manifest,
-                Manifest(id, install_dir.empty() ? game_directory
-                                                 : install_dir));
+  fake::AddFile(
+      game + u"\\steamapps\\" + manifest,
+      Manifest(id, install_dir.empty() ? game_directory : install_dir));
   fake::AddFile(game + u"\\steamapps\\common\\" +
                     std::u16string(game_directory) + u"\\game.exe",
                 "MZ");
@@ -161,8 +160,7 @@ const Surprise kSurprises[] = {
     {"one app ID on two drives",
      [] { AddGame(u"D:", u"Dota2", u"570", u"dota 2"); },
      "[游戏缺失或显示未安装]",
-     {"游戏 ID 570", "D:\\mystream\\Dota2、E:\\mystream\\Dota2",
-      "只留一份"}},
+     {"游戏 ID 570", "D:\\mystream\\Dota2、E:\\mystream\\Dota2", "只留一份"}},
     {"a file named mystream on a drive",
      [] {
        fake::AddDrive(u'F');
@@ -252,21 +250,25 @@ TEST(CheckTest, WithoutTheRightToMakeLinksTheMissingFixedPathStopsTheClient) {
 
   std::string report = Report();
   std::vector<std::string> platform = PartLines(report, kPlatform);
-  EXPECT_TRUE(Contains(platform, "[失败] “创建符号链接”这项用户权限：错误 1300"))
+  EXPECT_TRUE(
+      Contains(platform, "[失败] “创建符号链接”这项用户权限：错误 1300"))
       << report;
-  EXPECT_TRUE(Contains(platform, "[失败] 把新建的文件夹变成目录符号链接"
-                                 "（FSCTL_SET_REPARSE_POINT）：错误 1314"));
+  EXPECT_TRUE(Contains(platform,
+                       "[失败] 把新建的文件夹变成目录符号链接"
+                       "（FSCTL_SET_REPARSE_POINT）：错误 1314"));
   EXPECT_TRUE(Contains(platform, "[未做] 通过这个链接读文件"));
   EXPECT_TRUE(Contains(platform, "[通过] 通过句柄删除文件和文件夹"));
   std::vector<std::string> summary = Summary(report);
   ASSERT_GE(summary.size(), 2u);
-  EXPECT_TRUE(summary[1].starts_with("1. [客户端不会启动] 固定路径 "
-                                     "C:\\Fendragate\\8007 不存在，下次运行也"
-                                     "建不成"))
+  EXPECT_TRUE(
+      summary[1].starts_with("1. [客户端不会启动] 固定路径 "
+                             "C:\\Fendragate\\8007 不存在，下次运行也"
+                             "建不成"))
       << report;
   EXPECT_TRUE(Contains(PartLines(report, kGames), "会记“影射目录失败”"));
-  EXPECT_FALSE(fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\"
-                            u"~QuorvelCheck-1"));
+  EXPECT_FALSE(
+      fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\"
+                   u"~QuorvelCheck-1"));
 }
 
 TEST(CheckTest, ALockOthersKeepIsReportedAndNothingIsTried) {
@@ -301,8 +303,7 @@ TEST(CheckTest, ALockThatCannotBeOpenedIsAProblemAndNothingIsTried) {
 TEST(CheckTest, OrdinaryUsersWhoMayChangeATrustedFolderAreProblems) {
   using platform::AccessRule;
   using platform::UserGroup;
-  const AccessRule kAdministrators = {UserGroup::kOther, true, false,
-                                      0x1F01FF};
+  const AccessRule kAdministrators = {UserGroup::kOther, true, false, 0x1F01FF};
   const AccessRule kUsersRead = {UserGroup::kUsers, true, false, 0x1200A9};
   struct Case {
     const char* name;
@@ -312,9 +313,12 @@ TEST(CheckTest, OrdinaryUsersWhoMayChangeATrustedFolderAreProblems) {
     const char* found;
   };
   const Case cases[] = {
-      {"Users may make folders in a store folder", u"D:\\mystream",
+      {"Users may make folders in a store folder",
+       u"D:\\mystream",
        {kAdministrators, kUsersRead, {UserGroup::kUsers, true, false, 0x4}},
-       false, "D:\\mystream 的权限允许普通用户创建或修改（Users（用户）：新建文件夹）"},
+       false,
+       "D:\\mystream "
+       "的权限允许普通用户创建或修改（Users（用户）：新建文件夹）"},
       {"Authenticated Users may change what is made in C:\\Fendragate",
        u"C:\\Fendragate",
        {kAdministrators,
@@ -322,11 +326,16 @@ TEST(CheckTest, OrdinaryUsersWhoMayChangeATrustedFolderAreProblems) {
        false,
        "C:\\Fendragate 的权限允许普通用户创建或修改（Authenticated Users（经过"
        "身份验证的用户）：新建文件、新建文件夹、删除（只对里面新建的东西））"},
-      {"everyone may do anything in the executable's folder", u"C:\\Cafe", {},
-       true, "C:\\Cafe 的权限允许普通用户创建或修改（没有访问控制列表：所有人都"
-             "能做任何事）"},
-      {"Guests may make a store folder at a drive's root", u"F:\\",
-       {{UserGroup::kGuests, true, false, 0x10000000}}, false,
+      {"everyone may do anything in the executable's folder",
+       u"C:\\Cafe",
+       {},
+       true,
+       "C:\\Cafe 的权限允许普通用户创建或修改（没有访问控制列表：所有人都"
+       "能做任何事）"},
+      {"Guests may make a store folder at a drive's root",
+       u"F:\\",
+       {{UserGroup::kGuests, true, false, 0x10000000}},
+       false,
        "F:\\ 的权限允许普通用户新建文件夹（Guests（来宾）：完全控制）"},
   };
   for (const Case& c : cases) {
@@ -350,11 +359,10 @@ TEST(CheckTest, OrdinaryUsersWhoMayChangeATrustedFolderAreProblems) {
 TEST(CheckTest, RightsThatLetOrdinaryUsersOnlyReadAreNoProblem) {
   LayOutCleanCafe();
   using platform::UserGroup;
-  fake::SetAccessRules(
-      u"D:\\mystream",
-      {{UserGroup::kUsers, true, false, 0x1200A9},
-       {UserGroup::kEveryone, false, false, 0x1F01FF},
-       {UserGroup::kOther, true, false, 0x1F01FF}});
+  fake::SetAccessRules(u"D:\\mystream",
+                       {{UserGroup::kUsers, true, false, 0x1200A9},
+                        {UserGroup::kEveryone, false, false, 0x1F01FF},
+                        {UserGroup::kOther, true, false, 0x1F01FF}});
   EXPECT_EQ(Check(), 0) << Report();
   EXPECT_TRUE(Contains(PartLines(Report(), kMachine),
                        "D:\\mystream：普通用户的组不能创建或修改。"));
@@ -378,7 +386,8 @@ TEST(CheckTest, SettingsAreReadAsTheRunReadsThem) {
          fake::AddFile(fake::kSettingsPath,
                        "[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630");
        },
-       {"  编码：没有 UTF-16 LE 的 BOM", "  列表（按 Windows 的读取方式读到的）：“”",
+       {"  编码：没有 UTF-16 LE 的 BOM",
+        "  列表（按 Windows 的读取方式读到的）：“”",
         "  列表为空：所有游戏都被映射。"},
        1},
       {"a folder in its place",
@@ -389,7 +398,10 @@ TEST(CheckTest, SettingsAreReadAsTheRunReadsThem) {
        {"  文件夹：不建文件，列表为空，所有游戏都被映射。"},
        0},
       {"IDs listed that no game folder has",
-       [] { fake::WriteSettings(u"[Steam启动器配置 by Ostrevan]\n游戏ID=730, 1418630;99"); },
+       [] {
+         fake::WriteSettings(
+             u"[Steam启动器配置 by Ostrevan]\n游戏ID=730, 1418630;99");
+       },
        {"  列表里有、但没有哪个游戏文件夹是这个 ID 的：730、99（不要紧）。"},
        0},
   };
@@ -428,9 +440,10 @@ TEST(CheckTest, TheLastRunsLinesAreCountedAndItsFailuresExplained) {
   std::string report = Report();
   std::vector<std::string> lines = PartLines(report, kLastRun);
   EXPECT_TRUE(Contains(lines, "日志写于 2026-01-02 08:05:09"));
-  EXPECT_TRUE(Contains(lines, "非Steam平台游戏 1，游戏ID…添加到下载库目录 0，"
-                              "影射目录失败 1，游戏目录…acf文件 2，"
-                              "影射Steam目录失败! 0；认不出的行 1。"))
+  EXPECT_TRUE(Contains(lines,
+                       "非Steam平台游戏 1，游戏ID…添加到下载库目录 0，"
+                       "影射目录失败 1，游戏目录…acf文件 2，"
+                       "影射Steam目录失败! 0；认不出的行 1。"))
       << report;
   EXPECT_TRUE(Contains(lines, "  08:05:09\t影射目录失败 D:\\mystream"));
   EXPECT_TRUE(Contains(lines, "    个别游戏失败：链接位置已经有东西。"));
@@ -440,44 +453,90 @@ TEST(CheckTest, TheLastRunsLinesAreCountedAndItsFailuresExplained) {
 
 TEST(CheckTest, EveryMappingsLinkFailingPointsAtTheRight) {
   LayOutCleanCafe();
-  WriteLog({u"影射目录失败 D:\\l=>E:\\t", u"游戏目录:E:\\t=>D:\\l acf文件: E:\\m",
+  WriteLog({u"影射目录失败 D:\\l=>E:\\t",
+            u"游戏目录:E:\\t=>D:\\l acf文件: E:\\m",
             u"影射Steam目录失败! D:\\mystream\\Steam平台"});
 
   EXPECT_EQ(Check(), 1);
 
   std::vector<std::string> lines = PartLines(Report(), kLastRun);
-  EXPECT_TRUE(Contains(lines, "    每个游戏都失败：运行账户没有“创建符号链接”"));
+  EXPECT_TRUE(
+      Contains(lines, "    每个游戏都失败：运行账户没有“创建符号链接”"));
   EXPECT_TRUE(Contains(lines, "    C:\\Fendragate\\8007 不存在且建不成"));
   EXPECT_TRUE(Contains(Summary(Report()), "上次运行的日志里有 2 行失败。"));
 }
 
-TEST(CheckTest, ALogThatIsNotTheRunsIsSaidSoAndIsNoProblem) {
+// A log that is not the run's is said so; one the run cannot write again
+// (a folder, a link) is a problem of its own, for the next run.
+TEST(CheckTest, ALogThatIsNotTheRunsIsSaidSo) {
   struct Case {
     const char* name;
     std::function<void()> lay_out;
     const char* line;
+    int exit_code;
   };
   const Case cases[] = {
-      {"missing", [] {}, "没有日志 C:\\Cafe\\Quorvel.log"},
+      {"missing", [] {}, "没有日志 C:\\Cafe\\Quorvel.log", 0},
       {"UTF-8", [] { fake::AddFile(fake::kLogPath, "08:05:09\tx\r\n"); },
-       "日志不以 UTF-16 LE 的 BOM 开头"},
+       "日志不以 UTF-16 LE 的 BOM 开头", 0},
       {"only its BOM", [] { fake::AddFile(fake::kLogPath, "\xFF\xFE"); },
-       "日志只有 BOM、没有任何行"},
+       "日志只有 BOM、没有任何行", 0},
       {"a folder", [] { fake::AddDirectory(fake::kLogPath); },
-       "Quorvel.log 不是普通文件"},
+       "Quorvel.log 不是普通文件", 1},
       {"a link to a log elsewhere",
        [] {
          fake::AddFile(u"E:\\other.log", "\xFF\xFE");
          fake::AddFileLink(fake::kLogPath, u"E:\\other.log");
        },
-       "Quorvel.log 不是普通文件"},
+       "Quorvel.log 不是普通文件", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LayOutCleanCafe();
     c.lay_out();
-    EXPECT_EQ(Check(), 0) << Report();
+    EXPECT_EQ(Check(), c.exit_code) << Report();
     EXPECT_TRUE(Contains(PartLines(Report(), kLastRun), c.line)) << Report();
+    if (c.exit_code == 1) {
+      EXPECT_TRUE(
+          Contains(Summary(Report()), "1. [小问题] C:\\Cafe\\Quorvel.log "));
+    }
+  }
+}
+
+TEST(CheckTest, LibraryFilesTheRunMayNotReplaceAreProblems) {
+  const std::u16string kConfigFile =
+      std::u16string(kRoot) + u"\\config\\libraryfolders.vdf";
+  const std::u16string kCopy =
+      std::u16string(kRoot) + u"\\steamapps\\libraryfolders.vdf";
+  struct Case {
+    const char* name;
+    std::function<void()> lay_out;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"read-only",
+       [&] { fake::AddFile(kConfigFile, "old", platform::kAttributeReadOnly); },
+       "config\\libraryfolders.vdf 带只读、隐藏或系统属性：库配置文件不重写"},
+      {"with a second name",
+       [&] {
+         fake::AddFile(kCopy, "old");
+         fake::GiveOtherName(kCopy);
+       },
+       "steamapps\\libraryfolders.vdf 有第二个名字（硬链接）：库配置文件的副本"
+       "不重写"},
+      {"a folder", [&] { fake::AddDirectory(kConfigFile); },
+       "config\\libraryfolders.vdf 是文件夹"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayOutCleanCafe();
+    c.lay_out();
+    EXPECT_EQ(Check(), 1);
+    std::vector<std::string> summary = Summary(Report());
+    ASSERT_GE(summary.size(), 3u) << Report();
+    EXPECT_TRUE(summary[1].starts_with("1. [游戏缺失或显示未安装] "));
+    EXPECT_TRUE(Contains(summary, c.found)) << Report();
+    EXPECT_TRUE(Contains(summary, "手册 B4"));
   }
 }
 
@@ -507,8 +566,9 @@ TEST(CheckTest, AReportThatCannotBeWrittenEndsWithoutOne) {
 
   EXPECT_EQ(fake::ReadFile(kReportPath), "old");
   EXPECT_TRUE(fake::StartedProcesses().empty());
-  EXPECT_FALSE(fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\"
-                            u"~QuorvelCheck-1"));
+  EXPECT_FALSE(
+      fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\"
+                   u"~QuorvelCheck-1"));
 }
 
 TEST(CheckTest, WithoutASteamRootNothingIsTriedInOne) {
@@ -532,8 +592,9 @@ TEST(CheckTest, WithoutASteamRootNothingIsTriedInOne) {
 
 TEST(CheckTest, AScratchFolderLeftByACheckCutShortIsPassedOver) {
   LayOutCleanCafe();
-  fake::AddDirectory(u"D:\\mystream\\Steam平台\\steamapps\\common\\"
-                     u"~QuorvelCheck-1");
+  fake::AddDirectory(
+      u"D:\\mystream\\Steam平台\\steamapps\\common\\"
+      u"~QuorvelCheck-1");
   std::vector<std::string> before = fake::DumpTree();
 
   EXPECT_EQ(Check(), 0);
@@ -552,16 +613,18 @@ TEST(CheckTest, ABadManifestIsReadSafelyAndToldOf) {
     const char* found;
   };
   const Case cases[] = {
-      {"binary", [&] { fake::AddFile(kManifest, std::string("\0\x01\x02", 3)); },
+      {"binary",
+       [&] { fake::AddFile(kManifest, std::string("\0\x01\x02", 3)); },
        "清单文件读不懂：不是 UTF-8 文本"},
       {"cut short",
-       [&] { fake::AddFile(kManifest, "\"AppState\"\n{\n\t\"installdir\"\t\t\"Por"); },
+       [&] {
+         fake::AddFile(kManifest, "\"AppState\"\n{\n\t\"installdir\"\t\t\"Por");
+       },
        "清单文件读不懂：有一个引号没有配对"},
       {"larger than the run copies",
        [&] {
-         fake::AddFile(kManifest,
-                       Manifest(u"620", u"Portal 2") +
-                           std::string(1024 * 1024, ' '));
+         fake::AddFile(kManifest, Manifest(u"620", u"Portal 2") +
+                                      std::string(1024 * 1024, ' '));
        },
        "清单文件超过 1 MiB：下次运行不映射它"},
       {"a link to a file elsewhere",
@@ -605,7 +668,7 @@ std::map<std::string, std::string> PredictedActions(const std::string& report) {
       continue;
     std::string folder = line.substr(2, colon - 2);
     std::string rest = line.substr(colon + std::string("：").size());
-    actions[folder] = rest.starts_with("映射") ? "映射"
+    actions[folder] = rest.starts_with("映射")     ? "映射"
                       : rest.starts_with("列表中") ? "列表中"
                       : rest.find("非Steam平台游戏") != std::string::npos
                           ? "非Steam"
@@ -620,7 +683,8 @@ std::map<std::string, std::string> LoggedActions() {
   for (const std::u16string& line : fake::LogLines()) {
     std::string text = fake::Utf8(line);
     size_t at;
-    if ((at = text.find("游戏目录:")) == 9 && text.find("=>") != std::string::npos) {
+    if ((at = text.find("游戏目录:")) == 9 &&
+        text.find("=>") != std::string::npos) {
       std::string target = text.substr(at + std::string("游戏目录:").size());
       actions[target.substr(0, target.find("\\steamapps\\common\\"))] = "映射";
     } else if ((at = text.find(",目录:")) != std::string::npos) {
@@ -674,7 +738,8 @@ TEST(CheckTest, EachFailingOperationIsNamedWithItsError) {
   const Case cases[] = {
       {"links that create nothing",
        [] { fake::LinksCreateNothing(true); },
-       {"[失败] 把新建的文件夹变成目录符号链接（FSCTL_SET_REPARSE_POINT）：错误 50",
+       {"[失败] "
+        "把新建的文件夹变成目录符号链接（FSCTL_SET_REPARSE_POINT）：错误 50",
         "[未做] 通过这个链接读文件：链接没有建成。",
         "[未做] 通过句柄删除链接本身：链接没有建成。",
         "[通过] 通过句柄删除文件和文件夹"}},
@@ -685,7 +750,8 @@ TEST(CheckTest, EachFailingOperationIsNamedWithItsError) {
        [] { fake::LinksUnremovable(true); },
        {"[失败] 通过句柄删除链接本身：错误 5",
         "[失败] 通过句柄删除文件和文件夹（检查用的文件夹）"}},
-      {"no random source", [] { fake::FailRandomSourceOpen(true); },
+      {"no random source",
+       [] { fake::FailRandomSourceOpen(true); },
        {"[失败] 系统的随机数来源（CNG 的 RNG）：错误 2"}},
       {"no registry tool",
        [] { fake::RemoveEntry(u"C:\\Windows\\system32\\reg.exe"); },
@@ -721,7 +787,8 @@ TEST(CheckTest, GuestMediaArePassedOverAsTheRunPassesThemOver) {
   std::string report = Report();
   std::vector<std::string> machine = PartLines(report, kMachine);
   EXPECT_TRUE(Contains(machine, "Steam 根目录：D:\\mystream\\Steam平台"));
-  EXPECT_TRUE(Contains(machine, "  A:\\（可移动的盘）：跳过，不看它的 mystream"));
+  EXPECT_TRUE(
+      Contains(machine, "  A:\\（可移动的盘）：跳过，不看它的 mystream"));
   EXPECT_TRUE(Contains(machine, "  G:\\（光驱）：跳过"));
   EXPECT_TRUE(Contains(machine, "  D:\\（硬盘）  mystream：文件夹"));
   EXPECT_FALSE(Contains(PartLines(report, kGames), "A:\\"));

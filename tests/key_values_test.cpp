@@ -1,9 +1,9 @@
 #include "check/key_values.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/fake/test_text.h"
 
@@ -32,7 +32,8 @@ TEST(KeyValuesTest, ReadsWhatTheClientWrites) {
               {Pair(u"appid", u"570"), Pair(u"installdir", u"dota 2 beta"),
                Block(u"UserConfig", {Pair(u"language", u"schinese")})})}},
       {"a byte-order mark, CR LF and an empty block",
-       "\xEF\xBB\xBF\"libraryfolders\"\r\n{\r\n\t\"apps\"\r\n\t{\r\n\t}\r\n}\r\n",
+       "\xEF\xBB\xBF\"libraryfolders\"\r\n{\r\n\t\"apps\"\r\n\t{\r\n\t}\r\n}"
+       "\r\n",
        {Block(u"libraryfolders", {Block(u"apps", {})})}},
       {"bare words, comments and Chinese",
        "// first line\nAppState // after a key\n{ installdir 古剑奇谭三 }",
@@ -40,9 +41,11 @@ TEST(KeyValuesTest, ReadsWhatTheClientWrites) {
       {"escapes in quotes, an unknown one kept",
        "\"k\" \"a\\\"b\\\\c\\nd\\te\\qf\"",
        {Pair(u"k", u"a\"b\\c\nd\te\\qf")}},
-      {"a comment mark inside quotes is text", "\"k\" \"//not\"",
+      {"a comment mark inside quotes is text",
+       "\"k\" \"//not\"",
        {Pair(u"k", u"//not")}},
-      {"a bare word ends at a brace or a quote", "a{b\"c\"}",
+      {"a bare word ends at a brace or a quote",
+       "a{b\"c\"}",
        {Block(u"a", {Pair(u"b", u"c")})}},
       {"nothing at all", "  // only a comment", {}},
   };
@@ -67,11 +70,14 @@ TEST(KeyValuesTest, RefusesBadInputWholly) {
       {"larger than the limit",
        "\"k\" \"" + std::string(kMaxKeyValuesBytes, 'x') + "\"",
        KeyValuesError::kTooLarge},
-      {"a binary file", std::string("MZ\x90\0\x03", 5), KeyValuesError::kNotText},
+      {"a binary file", std::string("MZ\x90\0\x03", 5),
+       KeyValuesError::kNotText},
       {"Latin-1, not UTF-8", "\"k\" \"caf\xE9\"", KeyValuesError::kNotText},
       {"an overlong form", "\"k\" \"\xC0\xAF\"", KeyValuesError::kNotText},
-      {"an encoded surrogate", "\"k\" \"\xED\xA0\x80\"", KeyValuesError::kNotText},
-      {"UTF-8 cut in a character", "\"k\" \"\xE5\x8F", KeyValuesError::kNotText},
+      {"an encoded surrogate", "\"k\" \"\xED\xA0\x80\"",
+       KeyValuesError::kNotText},
+      {"UTF-8 cut in a character", "\"k\" \"\xE5\x8F",
+       KeyValuesError::kNotText},
       {"a quote left open", "\"AppState\" { \"installdir\" \"cut",
        KeyValuesError::kUnclosedQuote},
       {"a quote ended by an escaped quote", "\"k\" \"v\\\"",
@@ -83,7 +89,8 @@ TEST(KeyValuesTest, RefusesBadInputWholly) {
        KeyValuesError::kMissingValue},
       {"a key before a closing brace", "\"a\" { \"b\" }",
        KeyValuesError::kMissingValue},
-      {"a block without a key", "{ \"a\" \"b\" }", KeyValuesError::kMissingValue},
+      {"a block without a key", "{ \"a\" \"b\" }",
+       KeyValuesError::kMissingValue},
       {"nested one level too deep", deep, KeyValuesError::kTooDeep},
   };
   for (const Case& c : cases) {
@@ -112,7 +119,8 @@ TEST(KeyValuesTest, FindsValuesAsTheClientDoes) {
                           "\"installdir\" \"second\" \"Block\" { } }",
                           &entries),
             KeyValuesError::kNone);
-  const std::u16string* found = FindValue(entries, {u"AppState", u"installdir"});
+  const std::u16string* found =
+      FindValue(entries, {u"AppState", u"installdir"});
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(*found, u"first");
   EXPECT_EQ(FindValue(entries, {u"AppState"}), nullptr);
