@@ -1,5 +1,6 @@
 #include "check/check_run.h"
 
+#include <cstdint>
 #include <string>
 
 #include "app/run.h"
@@ -11,7 +12,8 @@
 #include "check/platform_part.h"
 #include "platform/inspection.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
+#include "base/encoding.h"
+#include "library/whole_file.h"
 
 namespace {
 
@@ -72,16 +74,15 @@ std::u16string Heading(const CheckState& state) {
          u"目录的 steamapps\\common 里建一个检查用的文件夹，做完就删。\n";
 }
 
-// Whole or not at all is not needed here: a report cut short is read by
-// a person, who runs the check again.
-bool WriteReport(const CheckState& state, const PathBuffer& path) {
-  TextFile file;
-  if (!OpenTextFile(state.run.executable_folder, path, TextEncoding::kUtf16Le,
-                    &file))
-    return false;
-  WriteText(&file, state.report.Render(Heading(state)));
-  CloseTextFile(&file);
-  return true;
+// The report appears whole or not at all, as the run's library file
+// does: a management system that collects it never reads one cut short,
+// and a report that is not the check's own to replace is left as it is.
+bool WriteReport(CheckState* state) {
+  std::string bytes = ByteOrderMark(TextEncoding::kUtf16Le);
+  AppendEncodedText(TextEncoding::kUtf16Le, state->report.Render(Heading(*state)),
+                    SIZE_MAX, &bytes);
+  return WriteWholeFile(&state->run, state->run.executable_folder,
+                        kReportFileName, bytes) == WholeFile::kWritten;
 }
 
 // The system's own Notepad, by its full path: a notepad.exe next to the
@@ -115,7 +116,7 @@ int RunCheck() {
   }
   CheckUnderLock(&state);
   platform::RestoreStartupErrorMode();
-  if (!WriteReport(state, report))
+  if (!WriteReport(&state))
     return kCheckCouldNotCheck;
   if (platform::CountCommandLineArguments() < 2)
     OpenInNotepad(report);

@@ -20,11 +20,11 @@ struct Message {
 
 constexpr char16_t kLinkFailedForAll[] =
     u"每个游戏都失败：运行账户没有“创建符号链接”这项用户权限；或者 Steam 根"
-    u"目录的 steamapps、steamapps\\common 不存在，或本身是链接。";
+    u"目录的 steamapps、steamapps\\common 不存在，或本身是链接（手册 G1）。";
 constexpr char16_t kLinkFailedForSome[] =
     u"个别游戏失败：链接位置已经有东西。可能是另一个游戏文件夹的游戏目录同名，"
     u"包括同一个游戏放在两个盘上；或者上次留下的东西删不掉（正在使用、只读）；"
-    u"或者目标路径不被文件系统接受。这不是权限问题。";
+    u"或者目标路径不被文件系统接受。这不是权限问题（手册 G2）。";
 
 const Message kMessages[] = {
     {kLogNoSteamRoot, u"未找到steam平台目录",
@@ -39,7 +39,11 @@ const Message kMessages[] = {
      u"C:\\Fendragate\\8007 "
      u"不存在且建不成：运行账户没有创建符号链接的用户权限，"
      u"或者 C:\\Fendragate 是个文件、建不了、没有权限。这是最后一行：退出码 1，"
-     u"reg.exe 和客户端都没有启动。"},
+     u"reg.exe 和客户端都没有启动（手册 B3）。"},
+    {kLogLibraryFileKept, u"库配置文件未能重写",
+     u"这个库配置文件没能写成，多半是 Steam 根目录所在的盘满了，或者写入出错，"
+     u"或者它带只读、隐藏、系统属性。旧文件原样保留，退出码 1，客户端照样启动，"
+     u"用的是旧的库配置文件：列表中的游戏可能不全（手册 B4）。"},
 };
 
 // The message text between the time's "%s\t" and the line end.

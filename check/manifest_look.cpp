@@ -1,24 +1,27 @@
 #include "check/manifest_look.h"
 
 #include "check/check_text.h"
+#include "library/mapping.h"
 #include "platform/held_folder.h"
 #include "platform/inspection.h"
 #include "steam/steam_layout.h"
 
 namespace {
 
-// What keeps the run from copying the manifest, read from the handle that
-// opened it as itself; empty when nothing does.
-std::u16string RefusalOf(const platform::EntryFacts& facts,
-                         const platform::EntryFacts& folder,
-                         std::u16string_view name) {
+// What kept the run's own rule (HoldManifest) from taking the manifest,
+// as the handle that opened it tells.
+std::u16string RefusalOf(const platform::EntryFacts& facts) {
   if (facts.attributes & platform::kAttributeReparsePoint)
     return u"清单文件是链接";
   if (facts.attributes & platform::kAttributeDirectory)
     return u"清单文件是文件夹";
-  if (!platform::IsNamedInside(facts, folder, name))
-    return u"清单文件的最终路径不是它自己的路径（是链接）";
-  return u"";
+  if (facts.attributes & platform::kAttributeDevice)
+    return u"清单文件是设备";
+  if (facts.names > 1)
+    return u"清单文件有第二个名字（硬链接）";
+  if (facts.size > kMaxManifestSize)
+    return u"清单文件超过 1 MiB";
+  return u"清单文件的最终路径不是它自己的路径（是链接）";
 }
 
 }  // namespace
@@ -26,29 +29,23 @@ std::u16string RefusalOf(const platform::EntryFacts& facts,
 ManifestLook LookAtManifest(std::u16string_view game_folder,
                             std::u16string_view manifest_name) {
   ManifestLook look;
-  PathBuffer steamapps;
-  platform::ScopedHold folder;
+  PathBuffer path;
   platform::ScopedHold file;
-  if (!JoinPath(game_folder, {kSteamAppsName}, &steamapps) ||
-      !folder.Hold(steamapps.c_str(), false, platform::HoldFor::kKeeping) ||
-      !file.HoldChild(folder.get(), manifest_name, true,
-                      platform::HoldFor::kKeeping)) {
-    look.why =
-        u"清单文件打不开（" + ErrorText(platform::LastFailureCode()) + u"）";
+  if (!JoinPath(game_folder, {kSteamAppsName, manifest_name}, &path)) {
+    look.why = u"清单文件的路径太长";
     return look;
   }
-  look.why = RefusalOf(file.facts(), folder.facts(), manifest_name);
+  if (!HoldManifest(game_folder, manifest_name, path, &file)) {
+    look.state = ManifestState::kRefused;
+    look.why = file.get() ? RefusalOf(file.facts())
+                          : u"清单文件打不开（" +
+                                ErrorText(platform::LastFailureCode()) + u"）";
+    return look;
+  }
   std::string bytes;
-  if (look.why.empty() &&
-      !platform::ReadHeldFile(file.get(), kMaxManifestBytes + 1, &bytes)) {
+  if (!platform::ReadHeldFile(file.get(), kMaxManifestSize, &bytes)) {
     look.why =
         u"清单文件读不了（" + ErrorText(platform::LastFailureCode()) + u"）";
-    return look;
-  }
-  if (look.why.empty() && bytes.size() > kMaxManifestBytes)
-    look.why = u"清单文件超过 1 MiB";
-  if (!look.why.empty()) {
-    look.state = ManifestState::kRefused;
     return look;
   }
   KeyValuesError error = ReadKeyValues(bytes, &look.entries);

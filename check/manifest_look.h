@@ -1,6 +1,6 @@
-// A game folder's manifest read as the check may read it: as itself,
-// never through a link, and only when it is a plain file of its own folder
-// no larger than the run copies.
+// A game folder's manifest read as the check may read it: only when the
+// run's own rule takes it to copy (a plain file of one name, in place, no
+// larger than a manifest is), opened as itself, never through a link.
 #pragma once
 
 #include <string>
@@ -9,16 +9,12 @@
 
 #include "check/key_values.h"
 
-// Larger manifests are not copied by the run.
-constexpr size_t kMaxManifestBytes = 1024 * 1024;
-
 enum class ManifestState {
   kRead,
-  // A link, a folder, one whose final path is not its own, or too large:
-  // the run copies none of these.
+  // Not one the run takes, or it could not be opened: the run then
+  // takes the folder for no Steam game.
   kRefused,
-  // It could not be opened or read, or its text is not the client's
-  // format.
+  // It could not be read, or its text is not the client's format.
   kUnreadable,
 };
 

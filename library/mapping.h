@@ -7,6 +7,7 @@
 
 #include "base/path_buffer.h"
 #include "context/run_context.h"
+#include "platform/held_folder.h"
 
 // The paths of one mapping; any that would pass 259 units skips the game.
 struct MappingPaths {
@@ -35,7 +36,20 @@ bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name,
 bool PlanMapping(const PathBuffer& steam_root, std::u16string_view game_folder,
                  std::u16string_view manifest_name, MappingPlan* plan);
 
+// The manifest at `path` (`manifest_name` in the game folder's
+// steamapps) opened as itself into `manifest`: true when it is one to
+// copy, a plain file of one name, no link or other reparse point, in
+// place, and no larger than a manifest is. What a game folder holds is
+// read only so; on false `manifest` may still hold what was opened.
+bool HoldManifest(std::u16string_view game_folder,
+                  std::u16string_view manifest_name, const PathBuffer& path,
+                  platform::ScopedHold* manifest);
+
 // Maps the game folder `game_folder` whose manifest is named
-// `manifest_name`. Outcomes are reported only through the run log.
-void MapGame(RunContext* ctx, std::u16string_view game_folder,
+// `manifest_name`. Outcomes are reported only through the run log. False,
+// with nothing copied or linked, when the manifest is not one to copy (a
+// link or other reparse point, not a plain file of one name, not where its
+// path says, or larger than a manifest is): the folder is then no Steam
+// game to the run.
+bool MapGame(RunContext* ctx, std::u16string_view game_folder,
              std::u16string_view manifest_name);

@@ -44,7 +44,8 @@ void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
       LogLine(ctx, kLogNotSteamGame, {plan.game_folder.view()});
       return;
     case GameFolderAction::kMapped:
-      MapGame(ctx, plan.game_folder.view(), plan.manifest);
+      if (!MapGame(ctx, plan.game_folder.view(), plan.manifest))
+        LogLine(ctx, kLogNotSteamGame, {plan.game_folder.view()});
       return;
     case GameFolderAction::kListed:
       AppendLibraryEntry(ctx, ctx->next_entry_number, plan.game_folder.view(),

@@ -433,7 +433,9 @@ TEST(CheckTest, TheLastRunsLinesAreCountedAndItsFailuresExplained) {
                                  u"appmanifest_1.acf";
   WriteLog({u"非Steam平台游戏,不作处理! 游戏目录:E:\\mystream\\X",
             u"影射目录失败 " + kLink + u"=>" + kTarget, kMapped, kMapped,
-            u"something else"});
+            u"something else",
+            u"库配置文件未能重写,原文件保留不变: D:\\mystream\\Steam平台\\"
+            u"config\\libraryfolders.vdf"});
 
   EXPECT_EQ(Check(), 1);
 
@@ -443,12 +445,13 @@ TEST(CheckTest, TheLastRunsLinesAreCountedAndItsFailuresExplained) {
   EXPECT_TRUE(Contains(lines,
                        "非Steam平台游戏 1，游戏ID…添加到下载库目录 0，"
                        "影射目录失败 1，游戏目录…acf文件 2，"
-                       "影射Steam目录失败! 0；认不出的行 1。"))
+                       "影射Steam目录失败! 0，库配置文件未能重写 1；认不出的行 1。"))
       << report;
   EXPECT_TRUE(Contains(lines, "  08:05:09\t影射目录失败 D:\\mystream"));
   EXPECT_TRUE(Contains(lines, "    个别游戏失败：链接位置已经有东西。"));
   EXPECT_TRUE(Contains(Summary(report),
-                       "1. [上次运行有失败] 上次运行的日志里有 1 行失败。"));
+                       "1. [上次运行有失败] 上次运行的日志里有 2 行失败。"));
+  EXPECT_TRUE(Contains(lines, "    这个库配置文件没能写成"));
 }
 
 TEST(CheckTest, EveryMappingsLinkFailingPointsAtTheRight) {
@@ -709,6 +712,16 @@ TEST(CheckTest, WhatTheReportPredictsIsWhatTheNextRunDoes) {
   AddGame(u"F:", u"Steam平台", u"3", u"Three");
   AddGame(u"F:", u"IdLess", u"", u"IdLess");
   fake::AddFile(u"F:\\mystream\\file.txt", "x");
+  // Manifests the run takes for none: a link to a file elsewhere, and one
+  // larger than a manifest is.
+  AddGame(u"F:", u"Linked", u"20", u"Linked");
+  fake::RemoveEntry(u"F:\\mystream\\Linked\\steamapps\\appmanifest_20.acf");
+  fake::AddFile(u"C:\\secret.acf", Manifest(u"20", u"Linked"));
+  fake::AddFileLink(u"F:\\mystream\\Linked\\steamapps\\appmanifest_20.acf",
+                    u"C:\\secret.acf");
+  AddGame(u"F:", u"Huge", u"21", u"Huge");
+  fake::AddFile(u"F:\\mystream\\Huge\\steamapps\\appmanifest_21.acf",
+                Manifest(u"21", u"Huge") + std::string(1024 * 1024, ' '));
   fake::SetCommandLineArgumentCount(2);
 
   EXPECT_EQ(RunCheck(), 1);
@@ -724,7 +737,9 @@ TEST(CheckTest, WhatTheReportPredictsIsWhatTheNextRunDoes) {
   }
   for (const auto& [folder, action] : logged)
     EXPECT_TRUE(predicted.count(folder)) << folder;
-  EXPECT_EQ(predicted.size(), 8u) << Report();
+  EXPECT_EQ(predicted.size(), 10u) << Report();
+  EXPECT_EQ(predicted["F:\\mystream\\Linked"], "非Steam");
+  EXPECT_EQ(predicted["F:\\mystream\\Huge"], "非Steam");
 }
 
 TEST(CheckTest, EachFailingOperationIsNamedWithItsError) {

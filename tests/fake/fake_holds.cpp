@@ -11,6 +11,7 @@ void ReadFacts(const Node& node, platform::EntryFacts* facts) {
   bool folder = node.kind == NodeKind::kDirectory ||
                 node.kind == NodeKind::kDirectoryLink;
   facts->names = !folder && node.has_other_name ? 2 : 1;
+  facts->size = node.kind == NodeKind::kFile ? node.bytes.size() : 0;
   facts->final_path.Clear();
   facts->named = !TheMachine().final_paths_unavailable;
   if (facts->named)
@@ -46,6 +47,19 @@ platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
   return machine.helds.back().get();
 }
 
+void CloseHold(platform::Held* held) {
+  Machine& machine = TheMachine();
+  if (!Owns(machine.helds, held))
+    return;
+  Node* node = held->node;
+  --node->holds;
+  if (held->removing)
+    --node->removing_holds;
+  Release(&machine.helds, held);
+  if (node->delete_pending && node->holds == 0 && !node->open)
+    node->parent->Drop(node);
+}
+
 }  // namespace fake
 
 namespace platform {
@@ -55,7 +69,8 @@ using fake::Node;
 
 Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
                 EntryFacts* facts) {
-  fake::Count("HoldEntry");
+  if (!fake::Count("HoldEntry"))
+    return nullptr;
   Location where;
   bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
   if (!fake::LocateText(fake::TextOf(path), follow, &where) || !where.node)
@@ -65,7 +80,8 @@ Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
 
 Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
                 HoldFor purpose, EntryFacts* facts) {
-  fake::Count("HoldChild");
+  if (!fake::Count("HoldChild"))
+    return nullptr;
   Location where;
   bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
@@ -76,22 +92,29 @@ Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
 }
 
 Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
-  fake::Count("MakeFolderIn");
+  if (!fake::Count("MakeFolderIn"))
+    return nullptr;
+  // ERROR_PATH_NOT_FOUND, ERROR_ALREADY_EXISTS, ERROR_DISK_FULL and
+  // ERROR_ACCESS_DENIED, as CreateDirectoryW gives them.
   Location where;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
-                         false, &where) ||
-      where.node || where.parent->delete_pending ||
-      fake::TheMachine().uncreatable_directories.count(
-          fake::PathKeyOf(where)))
-    // ERROR_ALREADY_EXISTS, ERROR_ACCESS_DENIED.
-    return fake::Fail<Held*>(where.node ? 183 : 5, nullptr);
+                         false, &where))
+    return fake::Fail<Held*>(3, nullptr);
+  if (where.node)
+    return fake::Fail<Held*>(183, nullptr);
+  if (fake::RoomOn(fake::FinalPathOf(*where.parent)[0]) == 0)
+    return fake::Fail<Held*>(112, nullptr);
+  if (where.parent->delete_pending ||
+      fake::TheMachine().uncreatable_directories.count(fake::PathKeyOf(where)))
+    return fake::Fail<Held*>(5, nullptr);
   Node* node =
       fake::CreateNode(where.parent, where.name, fake::NodeKind::kDirectory);
   return fake::HoldNode(node, HoldFor::kKeeping, facts);
 }
 
 bool SetHeldAttributes(Held* held, uint32_t attributes) {
-  fake::Count("SetHeldAttributes");
+  if (!fake::Count("SetHeldAttributes"))
+    return false;
   if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)
     return false;
   held->node->attributes = attributes & fake::kSettableAttributes;
@@ -99,7 +122,8 @@ bool SetHeldAttributes(Held* held, uint32_t attributes) {
 }
 
 bool RemoveHeld(Held* held) {
-  fake::Count("RemoveHeld");
+  if (!fake::Count("RemoveHeld"))
+    return false;
   if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)
     return false;
   Node* node = held->node;
@@ -110,21 +134,14 @@ bool RemoveHeld(Held* held) {
 }
 
 void ReleaseHeld(Held* held) {
-  fake::Count("ReleaseHeld");
-  fake::Machine& machine = fake::TheMachine();
-  if (!fake::Owns(machine.helds, held))
+  if (!fake::Count("ReleaseHeld"))
     return;
-  Node* node = held->node;
-  --node->holds;
-  if (held->removing)
-    --node->removing_holds;
-  fake::Release(&machine.helds, held);
-  if (node->delete_pending && node->holds == 0 && !node->open)
-    node->parent->Drop(node);
+  fake::CloseHold(held);
 }
 
 bool RemoveChild(Held* folder, const char16_t* name) {
-  fake::Count("RemoveChild");
+  if (!fake::Count("RemoveChild"))
+    return false;
   // Looked up in the held folder itself, never through a path.
   Location where;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
@@ -139,7 +156,8 @@ bool RemoveChild(Held* folder, const char16_t* name) {
 }
 
 RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
-  fake::Count("TakeRunLock");
+  if (!fake::Count("TakeRunLock"))
+    return nullptr;
   fake::Machine& machine = fake::TheMachine();
   machine.last_lock_wait = wait_milliseconds;
   *result = LockResult::kUnavailable;
@@ -166,7 +184,8 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
 }
 
 void ReleaseRunLock(RunLock* lock) {
-  fake::Count("ReleaseRunLock");
+  if (!fake::Count("ReleaseRunLock"))
+    return;
   fake::Machine& machine = fake::TheMachine();
   if (lock && machine.lock_owner == fake::CurrentProcess())
     machine.lock_owner = 0;
