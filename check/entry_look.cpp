@@ -49,6 +49,27 @@ EntryLook LookAt(std::u16string_view path) {
   return look;
 }
 
+std::u16string WhyNoPlainFile(const platform::EntryFacts& facts,
+                              uint32_t also, uint64_t max_size) {
+  struct Reason {
+    bool applies;
+    std::u16string_view text;
+  };
+  const Reason reasons[] = {
+      {(facts.attributes & platform::kAttributeReparsePoint) != 0, u"是链接"},
+      {(facts.attributes & platform::kAttributeDirectory) != 0, u"是文件夹"},
+      {(facts.attributes & platform::kAttributeDevice) != 0, u"是设备"},
+      {facts.names > 1, u"有第二个名字（硬链接）"},
+      {(facts.attributes & also) != 0, u"带只读、隐藏或系统属性"},
+      {facts.size > max_size, u"超过 1 MiB"},
+  };
+  for (const Reason& reason : reasons) {
+    if (reason.applies)
+      return std::u16string(reason.text);
+  }
+  return u"的最终路径不是它自己的路径（是链接）";
+}
+
 std::u16string DescribeEntry(const EntryLook& look) {
   switch (look.kind) {
     case EntryKind::kNothing:

@@ -55,22 +55,6 @@ void ReportRootFolder(CheckState* state, std::u16string_view relative, bool own,
                            kMakeRealFolder);
 }
 
-// Why a file the run rewrites is not its own to write, as its handle
-// tells; the decision is the run's own rule (IsOwnFileFacts).
-std::u16string WhyNotOwn(const platform::EntryFacts& facts) {
-  if (facts.attributes & platform::kAttributeReparsePoint)
-    return u"是链接";
-  if (facts.attributes & platform::kAttributeDirectory)
-    return u"是文件夹";
-  if (facts.names > 1)
-    return u"有第二个名字（硬链接）";
-  if (facts.attributes &
-      (platform::kAttributeReadOnly | platform::kAttributeHidden |
-       platform::kAttributeSystem))
-    return u"带只读、隐藏或系统属性";
-  return u"不在它自己的位置（是链接）";
-}
-
 // A file the run writes anew in a folder it holds as its own: whether
 // what stands there is the run's to replace.
 void ReportRewrittenFile(CheckState* state, const platform::HeldFolder& folder,
@@ -88,7 +72,11 @@ void ReportRewrittenFile(CheckState* state, const platform::HeldFolder& folder,
     Line(state, u"  " + std::u16string(relative) + u"：文件，下次运行重写。");
     return;
   }
-  std::u16string why = WhyNotOwn(file.facts());
+  std::u16string why = WhyNoPlainFile(
+      file.facts(),
+      platform::kAttributeReadOnly | platform::kAttributeHidden |
+          platform::kAttributeSystem,
+      UINT64_MAX);
   std::u16string path = Joined(folder.path().view(), name);
   Line(state, u"  " + std::u16string(relative) + u"：" + why +
                   u"，下次运行不重写它。");

@@ -1,30 +1,11 @@
 #include "check/manifest_look.h"
 
 #include "check/check_text.h"
+#include "check/entry_look.h"
 #include "library/mapping.h"
 #include "platform/held_folder.h"
 #include "platform/inspection.h"
 #include "steam/steam_layout.h"
-
-namespace {
-
-// What kept the run's own rule (HoldManifest) from taking the manifest,
-// as the handle that opened it tells.
-std::u16string RefusalOf(const platform::EntryFacts& facts) {
-  if (facts.attributes & platform::kAttributeReparsePoint)
-    return u"清单文件是链接";
-  if (facts.attributes & platform::kAttributeDirectory)
-    return u"清单文件是文件夹";
-  if (facts.attributes & platform::kAttributeDevice)
-    return u"清单文件是设备";
-  if (facts.names > 1)
-    return u"清单文件有第二个名字（硬链接）";
-  if (facts.size > kMaxManifestSize)
-    return u"清单文件超过 1 MiB";
-  return u"清单文件的最终路径不是它自己的路径（是链接）";
-}
-
-}  // namespace
 
 ManifestLook LookAtManifest(std::u16string_view game_folder,
                             std::u16string_view manifest_name) {
@@ -37,9 +18,11 @@ ManifestLook LookAtManifest(std::u16string_view game_folder,
   }
   if (!HoldManifest(game_folder, manifest_name, path, &file)) {
     look.state = ManifestState::kRefused;
-    look.why = file.get() ? RefusalOf(file.facts())
-                          : u"清单文件打不开（" +
-                                ErrorText(platform::LastFailureCode()) + u"）";
+    look.why = file.get()
+                   ? u"清单文件" + WhyNoPlainFile(file.facts(), 0,
+                                                   kMaxManifestSize)
+                   : u"清单文件打不开（" +
+                         ErrorText(platform::LastFailureCode()) + u"）";
     return look;
   }
   std::string bytes;
