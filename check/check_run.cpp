@@ -81,8 +81,8 @@ bool WriteReport(CheckState* state) {
   std::string bytes = ByteOrderMark(TextEncoding::kUtf16Le);
   AppendEncodedText(TextEncoding::kUtf16Le, state->report.Render(Heading(*state)),
                     SIZE_MAX, &bytes);
-  return WriteWholeFile(&state->run, state->run.executable_folder,
-                        kReportFileName, bytes) == WholeFile::kWritten;
+  return WriteWholeFile(state->run.executable_folder, kReportFileName,
+                        bytes) == WholeFile::kWritten;
 }
 
 // The system's own Notepad, by its full path: a notepad.exe next to the
