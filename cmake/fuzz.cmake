@@ -1,5 +1,6 @@
-# libFuzzer targets over the helpers and over whole runs on the in-memory
-# machine, with AddressSanitizer and UndefinedBehaviorSanitizer. Needs
+# libFuzzer targets over the helpers, over whole runs on the in-memory
+# machine and over the machine check's key-value reader, with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Needs
 # clang; the unit tests are not built in this configuration.
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "QUORVEL_FUZZ needs clang++ (libFuzzer); "
@@ -23,6 +24,7 @@ set(QUORVEL_TRACED -fsanitize=fuzzer-no-link
 
 include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
 target_compile_options(quorvel_core PRIVATE ${QUORVEL_TRACED})
+target_compile_options(quorvel_check PRIVATE ${QUORVEL_TRACED})
 
 set(QUORVEL_RUN_FUZZER_SOURCES
   fuzz/log_checks.cpp
@@ -36,8 +38,10 @@ set(QUORVEL_RUN_FUZZER_SOURCES
 list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(helpers_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/helpers_fuzzer.cpp)
 add_executable(run_fuzzer ${QUORVEL_RUN_FUZZER_SOURCES})
+add_executable(key_values_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/key_values_fuzzer.cpp)
+target_link_libraries(key_values_fuzzer PRIVATE quorvel_check)
 
-foreach(target helpers_fuzzer run_fuzzer)
+foreach(target helpers_fuzzer run_fuzzer key_values_fuzzer)
   target_link_libraries(${target} PRIVATE quorvel_core quorvel_fake)
   target_compile_options(${target} PRIVATE ${QUORVEL_TRACED})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)

@@ -10,6 +10,7 @@ set(QUORVEL_FAKE_SOURCES
   tests/fake/fake_drives.cpp
   tests/fake/fake_files.cpp
   tests/fake/fake_holds.cpp
+  tests/fake/fake_inspection.cpp
   tests/fake/interleave.cpp
   tests/fake/fake_listing.cpp
   tests/fake/fake_machine.cpp
@@ -26,3 +27,9 @@ add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
 target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(Threads REQUIRED)
 target_link_libraries(quorvel_fake PUBLIC quorvel_core Threads::Threads)
+
+# The machine check's logic, on the same in-memory machine.
+add_library(quorvel_check STATIC ${QUORVEL_CHECK_SOURCES})
+target_link_libraries(quorvel_check PUBLIC quorvel_core)
+target_compile_definitions(quorvel_check PRIVATE
+  QUORVEL_VERSION_TEXT="${PROJECT_VERSION}")

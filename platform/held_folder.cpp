@@ -90,15 +90,20 @@ bool HeldFolder::HoldFoundIn(const HeldFolder& parent,
   return true;
 }
 
-bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
-                                   std::u16string_view name) {
+bool HeldFolder::MakeIn(const HeldFolder& parent, std::u16string_view name) {
   Release();
   if (parent.held() && path_.Assign(parent.path().view()) &&
       path_.Join(name) && self_.MakeFolder(parent.inside(), name)) {
     own_ = true;
     return true;
   }
-  return HoldFoundIn(parent, name);
+  Release();
+  return false;
+}
+
+bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
+                                   std::u16string_view name) {
+  return MakeIn(parent, name) || HoldFoundIn(parent, name);
 }
 
 bool HeldFolder::HoldThrough(Held* parent, std::u16string_view name) {

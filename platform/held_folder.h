@@ -75,6 +75,11 @@ class HeldFolder {
   bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
                HoldFor purpose);
 
+  // The folder `name` made inside `parent` as the run's own, held from
+  // the moment it is made. False, with nothing held, when anything stands
+  // there or it cannot be made.
+  bool MakeIn(const HeldFolder& parent, std::u16string_view name);
+
   // The folder `name` inside `parent`: made there as the run's own when
   // nothing stands there, else held as found.
   bool MakeOrHoldFoundIn(const HeldFolder& parent, std::u16string_view name);

@@ -263,6 +263,11 @@ SymlinkRight* EnableSymlinkRight();
 // starts later get the token they would have got.
 void RestoreSymlinkRight(SymlinkRight* right);
 
+// The Windows error code of the last operation of this layer that failed
+// (GetLastError, or the NTSTATUS of an open made through a folder's handle
+// as the error it stands for); 0 while none has.
+uint32_t LastFailureCode();
+
 // The run itself never changes or removes an entry by path. The three
 // calls below are how the tests and fuzzers act on either machine as
 // another program would, by path with Win32's rules.

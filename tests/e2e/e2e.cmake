@@ -83,10 +83,11 @@ endif()
 
 # All suites share one Wine prefix and its server, so they run one at a time.
 foreach(suite run library launch bad_input win32 safety deploy link_stand_in
-              concurrency hardening)
+              concurrency hardening check)
   add_test(NAME e2e_${suite}
     COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_${suite}.py
             --quorvel $<TARGET_FILE:Quorvel>
+            --check $<TARGET_FILE:QuorvelCheck>
             --client $<TARGET_FILE:fake_steam_client>
             --reg $<TARGET_FILE:fake_reg>
             --win32-test $<TARGET_FILE:quorvel_win32_test>

@@ -7,6 +7,7 @@ its own copy of the executable in C:\\Cafe.
 """
 
 import argparse
+import contextlib
 import fcntl
 import os
 import re
@@ -56,6 +57,7 @@ DEFAULT_SETTINGS = LOG_BOM + (
 
 class Config:
     quorvel = os.environ.get('QUORVEL_EXE', '')
+    check = os.environ.get('QUORVEL_CHECK_EXE', '')
     client = os.environ.get('FAKE_CLIENT_EXE', '')
     reg = os.environ.get('FAKE_REG_EXE', '')
     win32_test = os.environ.get('QUORVEL_WIN32_TEST_EXE', '')
@@ -242,6 +244,7 @@ def configure(arguments):
     into Config and gives back the other arguments."""
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument('--quorvel', default=Config.quorvel)
+    parser.add_argument('--check', default=Config.check)
     parser.add_argument('--client', default=Config.client)
     parser.add_argument('--reg', default=Config.reg)
     parser.add_argument('--win32-test', default=Config.win32_test)
@@ -250,6 +253,7 @@ def configure(arguments):
     parser.add_argument('--work', default=Config.work)
     options, rest = parser.parse_known_args(arguments)
     Config.quorvel = os.path.abspath(options.quorvel) if options.quorvel else ''
+    Config.check = os.path.abspath(options.check) if options.check else ''
     Config.client = os.path.abspath(options.client) if options.client else ''
     Config.reg = os.path.abspath(options.reg) if options.reg else ''
     Config.win32_test = (os.path.abspath(options.win32_test)
@@ -292,6 +296,44 @@ def with_links(program, *args):
     """The command that runs the Windows path `program` with real links."""
     return ['wine', windows_path(WITH_LINKS), windows_path(program)] + list(
         args)
+
+
+# --- programs of the system folder ------------------------------------------
+
+def system_program(name):
+    """Where a 32-bit program's C:\\Windows\\system32\\`name` is on disk:
+    syswow64 in a 64-bit prefix."""
+    windows = os.path.join(Config.prefix, 'drive_c', 'windows')
+    folder = os.path.join(windows, 'syswow64')
+    if not os.path.isdir(folder):
+        folder = os.path.join(windows, 'system32')
+    return os.path.join(folder, name)
+
+
+def put_back_system_program(name):
+    """The prefix's own program, also after a run that was interrupted
+    while a stand-in was in place."""
+    saved = system_program(name) + '.quorvel-saved'
+    if os.path.exists(saved):
+        os.replace(saved, system_program(name))
+
+
+def take_program_on_disk(name):
+    """The environment that makes Wine load the system program `name` from
+    its file rather than its own built-in one."""
+    return {'WINEDLLOVERRIDES': (
+        wine_environment()['WINEDLLOVERRIDES'] + ';%s=n' % name)}
+
+
+@contextlib.contextmanager
+def stand_in_system_program(name, stand_in):
+    """The program file `stand_in` in the place of the system's `name`."""
+    os.replace(system_program(name), system_program(name) + '.quorvel-saved')
+    try:
+        shutil.copyfile(stand_in, system_program(name))
+        yield
+    finally:
+        put_back_system_program(name)
 
 
 # --- café layout -----------------------------------------------------------

@@ -333,6 +333,8 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
       !node->children.empty()) {
     if (!fake::RefusesRemoval(*node) && node->parent)
       node->parent->Drop(node);
+    // ERROR_DIR_NOT_EMPTY when the folder was filled meanwhile.
+    machine.last_failure = *error != 0 ? *error : 145;
     return LinkResult::kRefused;
   }
   node->kind = NodeKind::kDirectoryLink;
