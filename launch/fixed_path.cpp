@@ -58,10 +58,14 @@ bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
   PathBuffer temporary;
   platform::Held* link = nullptr;
   platform::LinkResult made = platform::LinkResult::kTaken;
+  // A name that stands, one on its way out among them, is passed over
+  // before the try: nothing can be made there.
   while (made == platform::LinkResult::kTaken &&
-         FormTemporaryName(ctx->next_temporary_number++, &temporary))
-    made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
-                                       ctx->steam_root.c_str(), &link);
+         FormTemporaryName(ctx->next_temporary_number++, &temporary)) {
+    if (!platform::IsNameTaken(folder, temporary.view()))
+      made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
+                                         ctx->steam_root.c_str(), &link);
+  }
   if (made != platform::LinkResult::kMade)
     return false;
   bool moved =
