@@ -60,8 +60,10 @@ bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
   platform::LinkResult made = platform::LinkResult::kTaken;
   // A name that stands, one on its way out among them, is passed over
   // before the try: nothing can be made there.
-  while (made == platform::LinkResult::kTaken &&
-         FormTemporaryName(ctx->next_temporary_number++, &temporary)) {
+  for (int number = kFirstTemporaryNumber;
+       made == platform::LinkResult::kTaken &&
+       FormTemporaryName(number, &temporary);
+       ++number) {
     if (!platform::IsNameTaken(folder, temporary.view()))
       made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
                                          ctx->steam_root.c_str(), &link);

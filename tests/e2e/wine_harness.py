@@ -48,6 +48,7 @@ LISTED_GAME = '游戏ID:%s,目录:%s 添加到下载库目录, 不作影射'
 LINK_FAILED = '影射目录失败 %s=>%s'
 GAME_MAPPED = '游戏目录:%s=>%s acf文件: %s'
 FIXED_PATH_FAILED = '影射Steam目录失败! %s'
+LIBRARY_FILE_KEPT = '库配置文件未能重写,原文件保留不变: %s'
 
 DEFAULT_SETTINGS = LOG_BOM + (
     '[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630'.encode('utf-16-le'))
@@ -94,6 +95,35 @@ def run_wine(command, cwd, timeout=WINE_TIMEOUT, environment=None):
         out.seek(0)
         err.seek(0)
         return result.returncode, out.read(), err.read()
+
+
+class WineProcess:
+    """A Windows program started in the prefix without waiting for it;
+    its output goes to a file."""
+
+    def __init__(self, command, cwd):
+        self._output = tempfile.TemporaryFile()
+        self._process = subprocess.Popen(
+            command, cwd=cwd, env=wine_environment(),
+            stdin=subprocess.DEVNULL, stdout=self._output,
+            stderr=subprocess.DEVNULL)
+
+    def running(self):
+        return self._process.poll() is None
+
+    def wait(self, timeout=WINE_TIMEOUT):
+        """Its exit code and output; a program still running is killed and
+        reported as exit code None."""
+        try:
+            code = self._process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+            code = None
+        self._output.seek(0)
+        output = self._output.read()
+        self._output.close()
+        return code, output
 
 
 def _run_quiet(command, **kwargs):
@@ -183,6 +213,20 @@ def start_wine(drive_types=None):
     # drive letters.
     _run_quiet(['wine', 'cmd.exe', '/c', 'exit'],
                cwd=os.path.join(Config.prefix, 'drive_c'))
+
+
+class GuestDrivesCase(unittest.TestCase):
+    """Cases whose D: is a stick (a removable drive) and E: a disc (a CD
+    drive), as Wine's drive types make them: the server starts with those
+    types for the class, and without them after it."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
+
+    @classmethod
+    def tearDownClass(cls):
+        start_wine()
 
 
 def stop_wine():
