@@ -68,9 +68,11 @@ endfunction()
 # added. Each links, besides the folders right below it, the targets
 # USING privately (the build's own settings: the Win32 flags, the fuzzers'
 # tracing); the seam folder's library links MACHINE, the side of the seam
-# the build runs on.
+# the build runs on. quorvel_logic links them all, top first, for the
+# tests and fuzzers: a program takes from them only what it calls.
 function(quorvel_build_layers)
   cmake_parse_arguments(PARSE_ARGV 0 BUILD "" "MACHINE" "USING")
+  add_library(quorvel_logic INTERFACE)
   foreach(folder IN LISTS QUORVEL_LAYERS)
     quorvel_make_include_root(${folder})
     set(sources ${QUORVEL_LAYER_${folder}_SOURCES})
@@ -95,7 +97,9 @@ function(quorvel_build_layers)
       target_link_libraries(quorvel_${folder} PUBLIC ${BUILD_MACHINE})
     endif()
     quorvel_add_layer_test(layer_includes_${folder} quorvel_${folder} ${folder})
+    set(top_first quorvel_${folder} ${top_first})
   endforeach()
+  target_link_libraries(quorvel_logic INTERFACE ${top_first})
 endfunction()
 
 # What tests/, fuzz/ and bench/ compile against: the whole tree.

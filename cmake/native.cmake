@@ -32,4 +32,4 @@ add_library(quorvel_test_support STATIC
   ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
   ${CMAKE_SOURCE_DIR}/tests/fake/cafe.cpp)
 target_link_libraries(quorvel_test_support PUBLIC quorvel_whole_tree
-                      quorvel_app Threads::Threads)
+                      quorvel_logic Threads::Threads)

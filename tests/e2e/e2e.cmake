@@ -22,7 +22,7 @@ add_library(quorvel_by_path STATIC
   ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
   ${CMAKE_SOURCE_DIR}/tests/by_path_win32.cpp)
 target_link_libraries(quorvel_by_path PUBLIC quorvel_whole_tree
-                      quorvel_win32_flags quorvel_platform)
+                      quorvel_win32_flags quorvel_logic)
 
 # Wine sets no reparse point: with_links.exe runs a program with
 # link_stand_in.dll in place of its DeviceIoControl, which makes real Unix
