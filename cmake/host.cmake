@@ -24,6 +24,7 @@ set(QUORVEL_TEST_SOURCES
   tests/game_id_test.cpp
   tests/launch_steam_test.cpp
   tests/library_file_test.cpp
+  tests/line_format_test.cpp
   tests/log_checks_test.cpp
   tests/mapping_test.cpp
   tests/path_buffer_test.cpp
@@ -58,13 +59,18 @@ add_library(quorvel_fuzz_checks STATIC
 target_link_libraries(quorvel_fuzz_checks PUBLIC quorvel_test_support)
 target_link_libraries(quorvel_tests PRIVATE quorvel_fuzz_checks)
 
+# The line format the contract's cases and the scenarios are written in.
+add_library(quorvel_lines STATIC ${CMAKE_SOURCE_DIR}/tests/lines/line_format.cpp)
+target_link_libraries(quorvel_lines PUBLIC quorvel_test_support)
+target_link_libraries(quorvel_tests PRIVATE quorvel_lines)
+
 # The contract with Windows: the cases, one reader and one runner, here on
 # the in-memory machine; tests/e2e/e2e.cmake runs them on the Win32 layer.
 add_library(quorvel_contract STATIC
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_cases.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_fake.cpp)
-target_link_libraries(quorvel_contract PUBLIC quorvel_test_support)
+target_link_libraries(quorvel_contract PUBLIC quorvel_test_support quorvel_lines)
 target_link_libraries(quorvel_tests PRIVATE quorvel_contract)
 target_compile_definitions(quorvel_tests PRIVATE
   QUORVEL_CONTRACT_CASES="${CMAKE_SOURCE_DIR}/tests/contract/cases.txt")
@@ -86,8 +92,33 @@ add_library(quorvel_scenario_reader STATIC
   ${CMAKE_SOURCE_DIR}/tests/diff/machine_dump.cpp
   ${CMAKE_SOURCE_DIR}/tests/diff/wine_layout.cpp
   ${CMAKE_SOURCE_DIR}/tests/diff/scenario_report.cpp)
-target_link_libraries(quorvel_scenario_reader PUBLIC quorvel_test_support)
+target_link_libraries(quorvel_scenario_reader PUBLIC quorvel_test_support quorvel_lines)
 target_link_libraries(quorvel_tests PRIVATE quorvel_scenario_reader)
 
 add_executable(quorvel_scenario ${CMAKE_SOURCE_DIR}/tests/diff/scenario_runner.cpp)
 target_link_libraries(quorvel_scenario PRIVATE quorvel_scenario_reader)
+
+# The documents: their links lead somewhere, and they quote every log
+# message as the run writes it.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME docs_check
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/docs_check.py
+            ${CMAKE_SOURCE_DIR})
+else()
+  message(WARNING "python3 not found: the docs_check test is not registered")
+  add_test(NAME docs_check_needs_python3 COMMAND ${CMAKE_COMMAND} -E false)
+  set_tests_properties(docs_check_needs_python3 PROPERTIES DISABLED TRUE)
+endif()
+
+# Each scenario's in-memory report must be the one beside it in
+# tests/scenarios/NAME.expected, which the differential suite holds the
+# run under Wine to as well; `quorvel_scenario --update FILE.scn...`
+# writes it. A test per scenario, found anew at every build.
+file(GLOB QUORVEL_SCENARIOS CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/tests/scenarios/*.scn)
+foreach(scenario ${QUORVEL_SCENARIOS})
+  get_filename_component(name ${scenario} NAME_WLE)
+  add_test(NAME ScenarioExpected.${name}
+           COMMAND quorvel_scenario --check ${scenario})
+endforeach()

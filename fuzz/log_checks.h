@@ -16,9 +16,9 @@ bool EndsWithManifestSuffix(std::u16string_view name);
 
 // False for a name a Win32 path cannot reach without "\\?\": one ending
 // in a dot or a blank, which Win32 drops, and a DOS device name (CON,
-// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with or without an
-// extension), as the in-memory machine reads paths. A run passes over
-// such entries.
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, COM¹ to COM³, LPT¹ to
+// LPT³, with or without an extension), as the in-memory machine reads
+// paths. A run passes over such entries.
 bool IsPlainName(std::u16string_view name);
 
 // The game-ID list the run will read, when the café makes it plain.

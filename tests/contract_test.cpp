@@ -46,6 +46,10 @@ TEST(ContractTest, ReaderRefusesMisplacedLines) {
        "line 3: \"wine\" comes first in a case, with one field"},
       {"case\tc\nfolder\tD:\\x\n", "line 2: unknown directive \"folder\""},
       {"case\tc\ndir\tD:\\x\n", "line 1: case \"c\" has no step"},
+      {"case\tc\nfile\tD:\\x\t\\q\ndo\texists\tD:\\x\tyes\n",
+       "line 2: bad escape"},
+      {"case\tc\nhold\ndo\texists\tD:\\x\tyes\n",
+       "line 2: hold takes a PATH"},
   };
   for (const Case& c : cases) {
     std::vector<contract::Case> read;
@@ -53,9 +57,6 @@ TEST(ContractTest, ReaderRefusesMisplacedLines) {
     EXPECT_FALSE(contract::ReadCases(c.text, &read, &error)) << c.text;
     EXPECT_EQ(error, c.error);
   }
-  EXPECT_EQ(contract::PathOf("D:\\<3*a>\\b"), u"D:\\aaa\\b");
-  EXPECT_EQ(contract::Unescape("a\\tb\\\\\\xFF"), "a\tb\\\xFF");
-  EXPECT_EQ(contract::Escape("a\tb\\\xFF"), "a\\x09b\\\\\\xFF");
 }
 
 }  // namespace

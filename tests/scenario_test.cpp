@@ -23,10 +23,9 @@ TEST(ScenarioTest, ReadsEveryDirective) {
       "# comment\r\n"
       "\n"
       "drive\tD\r\n"
-      "dir\tD:\\mystream\\Steam平台\\config\n"
+      "dir\tD:\\mystream\\Steam平台\\config\tRS\n"
       "file\tD:\\a.txt\tx\\ty\\r\\n\\\\\\\"\\x00\\xFF\n"
-      "utf16\tC:\\Cafe\\steam_config.ini\t游\\n\n"
-      "attrib\tD:\\mystream\tRS\n"
+      "utf16\tC:\\Cafe\\steam_config.ini\t游\\n\tH\n"
       "link\tC:\\Fendragate\\8007\tD:\\mystream\\Steam平台\n"
       "client\tD:\\mystream\\Steam平台\\steam.exe\n"
       "patch\tD:\\one.cfg\n"
@@ -51,9 +50,11 @@ TEST(ScenarioTest, ReadsEveryDirective) {
   EXPECT_EQ(scenario.entries[6].bytes, diff::PatchBytes("all-kinds", 1));
   EXPECT_NE(diff::PatchBytes("all-kinds", 1).find("\"all-kinds\"=\"patch1\""),
             std::string::npos);
-  ASSERT_EQ(scenario.attributes.size(), 1u);
-  EXPECT_EQ(scenario.attributes[0].path, u"D:\\mystream");
+  ASSERT_EQ(scenario.attributes.size(), 2u);
+  EXPECT_EQ(scenario.attributes[0].path, u"D:\\mystream\\Steam平台\\config");
   EXPECT_EQ(scenario.attributes[0].attributes, 0x5u);
+  EXPECT_EQ(scenario.attributes[1].path, u"C:\\Cafe\\steam_config.ini");
+  EXPECT_EQ(scenario.attributes[1].attributes, 0x2u);
   EXPECT_EQ(scenario.arguments,
             (std::vector<std::u16string>{u"", u"two words"}));
   EXPECT_TRUE(scenario.links_create_nothing);
@@ -65,14 +66,17 @@ TEST(ScenarioTest, RefusesWhatBothMachinesCannotLayOutAlike) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"folder\tD:\\x", "line 1: unknown directive 'folder'"},
-      {"drive\tD\ndir\tD:\\x\textra", "line 2: dir takes 1 field(s)"},
+      {"folder\tD:\\x", "line 1: unknown directive \"folder\""},
+      {"attrib\tD:\\x\tR", "line 1: unknown directive \"attrib\""},
+      {"drive\tD\ndir\tD:\\x\textra", "line 2: dir takes PATH [ATTRS]"},
+      {"drive\tD\nclient\tD:\\x\textra", "line 2: client takes one field"},
       {"drive\tD\nfile\tD:\\x\t\\q", "line 2: bad escape"},
       {"drive\tD\nfile\tD:\\x\t\\x4", "line 2: bad escape"},
       {"drive\tD\nfile\tD:\\x\tend\\", "line 2: bad escape"},
       {"drive\tD\nutf16\tD:\\x\t\\xFF", "line 2: utf16 text is not UTF-8"},
       {"dir\tD:\\x", "line 1: drive not declared"},
       {"drive\tC", "line 1: a drive is D, E or F"},
+      {"drive\tF\tno-media", "line 1: a drive is D, E or F"},
       {"drive\tE\ndrive\tE", "line 2: drive declared twice"},
       {"dir\tC:\\Windows\\x",
        "line 1: on C: only C:\\Cafe\\... and C:\\Fendragate may be used"},
@@ -91,14 +95,13 @@ TEST(ScenarioTest, RefusesWhatBothMachinesCannotLayOutAlike) {
        "line 3: a name is spelled in two ways"},
       {"drive\tD\ndir\tD:\\Steam\nlink\tC:\\Fendragate\\8007\tD:\\STEAM",
        "line 3: a name is spelled in two ways"},
-      {"drive\tD\nattrib\tD:\\x\tR",
-       "line 2: attrib names no folder or file made above"},
-      {"drive\tD\nlink\tD:\\l\tD:\\t\nattrib\tD:\\l\tH",
-       "line 3: attrib names no folder or file made above"},
-      {"drive\tD\ndir\tD:\\x\nattrib\tD:\\x\tRR",
-       "line 3: attributes are some of R, H, S"},
-      {"drive\tD\ndir\tD:\\x\nattrib\tD:\\x\tA",
-       "line 3: attributes are some of R, H, S"},
+      {"drive\tD\nfile-link\tD:\\l\tD:\\t",
+       "line 2: a scenario makes no file links"},
+      {"drive\tD\nlink\tD:\\l\tD:\\t\tH", "line 2: link takes PATH TARGET"},
+      {"drive\tD\ndir\tD:\\x\tRR", "line 2: dir takes PATH [ATTRS]"},
+      {"drive\tD\ndir\tD:\\x\tA", "line 2: a scenario sets some of R, H and S"},
+      {"drive\tD\nfile\tD:\\x\ty\t-",
+       "line 2: a scenario sets some of R, H and S"},
       {"wine-links\tcreate-nothing\nwine-links\tunremovable",
        "line 2: wine-links is given once"},
       {"wine-links\tcreate-nothing,",
@@ -124,8 +127,7 @@ TEST(ScenarioTest, LiteralPathsAreLaidOutAsWritten) {
       "drive\tD\n"
       "dir\tD:\\s\\lib\n"
       "file\t\\\\?\\D:\\s\\lib.\\CON.acf\tm\n"
-      "dir\t\\\\?\\D:\\s\\G3 \n"
-      "attrib\t\\\\?\\D:\\s\\G3 \tH\n";
+      "dir\t\\\\?\\D:\\s\\G3 \tH\n";
   Scenario scenario;
   std::string error;
   ASSERT_TRUE(ParseScenario("literal", text, &scenario, &error)) << error;

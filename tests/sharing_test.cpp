@@ -5,8 +5,10 @@
 // path is deleted, created or changed.
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,52 +150,77 @@ const Move kMoves[] = {
     {"turned into a link where it stands", TurnIntoLinkWhereItStands},
 };
 
-const char16_t* const kMoved[] = {
-    u"D:\\mystream",
-    kRoot,
-    u"D:\\mystream\\Steam平台\\steamapps",
-    u"D:\\mystream\\Steam平台\\steamapps\\common",
-    u"D:\\mystream\\Steam平台\\config",
-    u"D:\\mystream\\Steam平台\\steamapps\\common\\Game",
-    u"D:\\mystream\\Steam平台\\steamapps\\common\\Game\\Important",
-    u"D:\\mystream\\Steam平台\\steamapps\\common\\Old",
-    u"D:\\mystream\\Steam平台\\steamapps\\common\\Old\\deep",
-    u"D:\\mystream\\Steam平台\\steamapps\\sub",
-    u"C:\\Fendragate",
+// The folders the run finds, holds or walks, each with a name for the
+// test that moves it.
+struct MovedFolder {
+  const char* name;
+  const char16_t* path;
 };
 
-// After the k-th operation of a run, for every k, someone moves one of
-// the folders the run finds, holds or walks. The machine's handles either
-// show a link as it is (Windows) or open its target (Wine): both ways the
-// run stays inside.
-TEST(SharingTest, FolderMovedBetweenAnyTwoOperationsLeadsNowhereOutside) {
+const MovedFolder kMoved[] = {
+    {"Store", u"D:\\mystream"},
+    {"SteamRoot", kRoot},
+    {"Steamapps", u"D:\\mystream\\Steam平台\\steamapps"},
+    {"Common", u"D:\\mystream\\Steam平台\\steamapps\\common"},
+    {"Config", u"D:\\mystream\\Steam平台\\config"},
+    {"Game", u"D:\\mystream\\Steam平台\\steamapps\\common\\Game"},
+    {"GameImportant",
+     u"D:\\mystream\\Steam平台\\steamapps\\common\\Game\\Important"},
+    {"Old", u"D:\\mystream\\Steam平台\\steamapps\\common\\Old"},
+    {"OldDeep", u"D:\\mystream\\Steam平台\\steamapps\\common\\Old\\deep"},
+    {"Sub", u"D:\\mystream\\Steam平台\\steamapps\\sub"},
+    {"FixedPathFolder", u"C:\\Fendragate"},
+};
+
+// Test names show the folder by its name alone.
+void PrintTo(const MovedFolder& folder, std::ostream* out) {
+  *out << folder.name;
+}
+
+// One folder moved, with links shown as they are (Windows) or opened as
+// their targets (Wine): each pair is a test of its own, so that the
+// pairs run side by side.
+class FolderMovedTest
+    : public testing::TestWithParam<std::tuple<MovedFolder, bool>> {};
+
+// After the k-th operation of a run, for every k, someone moves the
+// folder in each of the ways. The machine's handles either show a link
+// as it is (Windows) or open its target (Wine): both ways the run stays
+// inside.
+TEST_P(FolderMovedTest, BetweenAnyTwoOperationsLeadsNowhereOutside) {
+  const auto& [folder, as_targets] = GetParam();
+  const char16_t* moved = folder.path;
   const uint64_t operations = OperationsOfAQuietRun();
-  for (bool as_targets : {false, true}) {
-    for (const char16_t* moved : kMoved) {
-      for (const Move& move : kMoves) {
-        for (uint64_t k = 0; k <= operations; ++k) {
-          LayOutCafe();
-          fake::LinksOpenAsTargets(as_targets);
-          OutsideWatch outside;
-          uint64_t seen = 0;
-          fake::SetBetweenOperations([&] {
-            if (seen++ == k)
-              outside.Move([&] { return move.act(moved); });
-          });
-          int code = RunQuorvel();
-          fake::SetBetweenOperations(nullptr);
-          std::string where = fake::Utf8(moved) + " " + move.what +
-                              " after operation " + std::to_string(k) +
-                              (as_targets ? ", links opened as targets" : "");
-          ASSERT_EQ(Outside(), outside.expected()) << where;
-          ASSERT_TRUE(code == 0 || code == 1) << where;
-          ASSERT_FALSE(fake::AnyEntryHeld()) << where;
-          ASSERT_FALSE(fake::AnyFileOpen()) << where;
-        }
-      }
+  for (const Move& move : kMoves) {
+    for (uint64_t k = 0; k <= operations; ++k) {
+      LayOutCafe();
+      fake::LinksOpenAsTargets(as_targets);
+      OutsideWatch outside;
+      uint64_t seen = 0;
+      fake::SetBetweenOperations([&] {
+        if (seen++ == k)
+          outside.Move([&] { return move.act(moved); });
+      });
+      int code = RunQuorvel();
+      fake::SetBetweenOperations(nullptr);
+      std::string where = fake::Utf8(moved) + " " + move.what +
+                          " after operation " + std::to_string(k) +
+                          (as_targets ? ", links opened as targets" : "");
+      ASSERT_EQ(Outside(), outside.expected()) << where;
+      ASSERT_TRUE(code == 0 || code == 1) << where;
+      ASSERT_FALSE(fake::AnyEntryHeld()) << where;
+      ASSERT_FALSE(fake::AnyFileOpen()) << where;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SharingTest, FolderMovedTest,
+    testing::Combine(testing::ValuesIn(kMoved), testing::Bool()),
+    [](const testing::TestParamInfo<FolderMovedTest::ParamType>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "_LinksAsTargets" : "_LinksAsLinks");
+    });
 
 // An operator's link, as the run finds it, where the Steam root, its
 // store folder or the fixed path's folder stands; and a copy of the Steam root's own folders that the

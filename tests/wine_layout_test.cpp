@@ -21,8 +21,7 @@ TEST(WineLayoutTest, EveryThingToMakeInOrderWithItsBytes) {
   ASSERT_TRUE(diff::ParseScenario(
       "flat",
       "drive\tE\ndrive\tD\n"
-      "utf16\tD:\\s.ini\t游\n"
-      "attrib\tD:\\s.ini\tHR\n"
+      "utf16\tD:\\s.ini\t游\tHR\n"
       "dir\tE:\\g\n"
       "link\tC:\\Fendragate\\8007\tE:\\g\n"
       "client\tE:\\g\\steam.exe\n"

@@ -1,46 +1,45 @@
 #include "tests/contract/contract_cases.h"
 
-#include <cstdlib>
-
 #include "tests/fake/test_text.h"
 
 namespace contract {
 namespace {
 
-// Fields may be empty or end in blanks: only a tab separates them.
-std::vector<std::string> SplitTabs(std::string_view line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = line.find('\t', start);
-    fields.emplace_back(line.substr(start, tab - start));
-    if (tab == std::string_view::npos)
-      return fields;
-    start = tab + 1;
-  }
-}
-
-// A misspelt directive must stop the reader, not be skipped.
-bool IsLayoutDirective(const std::string& directive) {
-  for (const char* known : {"drive", "short-names", "dir", "file", "utf16",
-                            "link", "file-link", "other-name", "open", "hold"}) {
+// The directives of a case's layout beyond the shared ones; a misspelt
+// directive must stop the reader, not be skipped.
+bool IsContractLayoutDirective(const std::string& directive) {
+  for (const char* known : {"short-names", "other-name", "open", "hold"}) {
     if (directive == known)
       return true;
   }
   return false;
 }
 
-// -1 for anything but a hex digit, so that "\\xZ" stays as written.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+bool AddLayoutLine(lines::Line line, Case* open_case, std::string* error) {
+  LayoutLine laid;
+  if (lines::IsLayoutDirective(line.directive)) {
+    laid.laid.emplace();
+    if (!lines::ReadLaid(line, &*laid.laid, error))
+      return false;
+  } else if (!IsContractLayoutDirective(line.directive)) {
+    *error = lines::UnknownDirective(line.directive);
+    return false;
+  } else if (line.fields.empty()) {
+    *error = line.directive + " takes a PATH";
+    return false;
+  }
+  if (!open_case->steps.empty()) {
+    *error = "the layout comes before the steps";
+    return false;
+  }
+  laid.line = std::move(line);
+  open_case->layout.push_back(std::move(laid));
+  return true;
 }
 
 // Adds one directive to `open_case`; false with a message on a misplaced
 // one.
-bool AddLine(Line line, Case* open_case, std::string* error) {
+bool AddLine(lines::Line line, Case* open_case, std::string* error) {
   if (line.directive == "wine") {
     if (line.fields.size() != 1 || !open_case->layout.empty() ||
         !open_case->steps.empty()) {
@@ -58,59 +57,29 @@ bool AddLine(Line line, Case* open_case, std::string* error) {
     open_case->steps.push_back(std::move(line));
     return true;
   }
-  if (!IsLayoutDirective(line.directive) || line.fields.empty()) {
-    *error = "unknown directive \"" + line.directive + "\"";
+  return AddLayoutLine(std::move(line), open_case, error);
+}
+
+// Starts a case, or adds a line to the one begun; false with a message.
+bool ReadLine(lines::Line line, std::vector<Case>* cases, std::string* error) {
+  if (line.directive == "case") {
+    if (line.fields.size() != 1 || line.fields[0].empty()) {
+      *error = "a case has one name";
+      return false;
+    }
+    cases->push_back(Case());
+    cases->back().number = line.number;
+    cases->back().name = line.fields[0];
+    return true;
+  }
+  if (cases->empty()) {
+    *error = "a directive before the first case";
     return false;
   }
-  if (!open_case->steps.empty()) {
-    *error = "the layout comes before the steps";
-    return false;
-  }
-  open_case->layout.push_back(std::move(line));
-  return true;
+  return AddLine(std::move(line), &cases->back(), error);
 }
 
 }  // namespace
-
-std::string Unescape(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    char next = text[++i];
-    if (next == 't') out += '\t';
-    else if (next == 'n') out += '\n';
-    else if (next == 'r') out += '\r';
-    else if (next == 'x' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-             HexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-      i += 2;
-    } else {
-      out += next;
-    }
-  }
-  return out;
-}
-
-std::string Escape(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : bytes) {
-    unsigned char unit = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (unit < 0x20 || unit >= 0x7F) {
-      out += "\\x";
-      out += kDigits[unit >> 4];
-      out += kDigits[unit & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::u16string Utf16Of(std::string_view text) {
   std::u16string out;
@@ -120,65 +89,19 @@ std::u16string Utf16Of(std::string_view text) {
 }
 
 std::u16string PathOf(std::string_view field) {
-  return Utf16Of(ExpandRepeats(field));
-}
-
-std::string ExpandRepeats(std::string_view field) {
-  std::string expanded;
-  for (size_t i = 0; i < field.size(); ++i) {
-    size_t star = field.find('*', i);
-    size_t close = star == std::string_view::npos ? star : field.find('>', star);
-    if (field[i] != '<' || close != star + 2) {
-      expanded += field[i];
-      continue;
-    }
-    std::string count(field.substr(i + 1, star - i - 1));
-    char* end = nullptr;
-    long units = std::strtol(count.c_str(), &end, 10);
-    if (count.empty() || *end != '\0' || units <= 0 || units > 40000)
-      return std::string();
-    expanded.append(static_cast<size_t>(units), field[star + 1]);
-    i = close;
-  }
-  return expanded;
+  std::u16string path;
+  if (!lines::ReadPath(field, &path))
+    return std::u16string();
+  return path;
 }
 
 bool ReadCases(std::string_view text, std::vector<Case>* cases,
                std::string* error) {
   cases->clear();
-  int number = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view raw = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!raw.empty() && raw.back() == '\r')
-      raw.remove_suffix(1);
-    if (raw.empty() || raw[0] == '#')
-      continue;
-    Line line;
-    line.number = number;
-    line.fields = SplitTabs(raw);
-    line.directive = line.fields[0];
-    line.fields.erase(line.fields.begin());
+  for (lines::Line& line : lines::ReadLines(text)) {
+    int number = line.number;
     std::string problem;
-    if (line.directive == "case") {
-      if (line.fields.size() != 1 || line.fields[0].empty()) {
-        problem = "a case has one name";
-      } else {
-        cases->push_back(Case());
-        cases->back().number = number;
-        cases->back().name = line.fields[0];
-      }
-    } else if (cases->empty()) {
-      problem = "a directive before the first case";
-    } else {
-      AddLine(std::move(line), &cases->back(), &problem);
-    }
-    if (!problem.empty()) {
+    if (!ReadLine(std::move(line), cases, &problem)) {
       *error = "line " + std::to_string(number) + ": " + problem;
       return false;
     }

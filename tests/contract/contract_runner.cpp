@@ -35,45 +35,14 @@ std::string HexOf(uint32_t value) {
   return text;
 }
 
-// "R", "HS", "-": the attribute bits a layout line sets.
-bool ParseAttributes(const std::string& letters, uint32_t* attributes) {
-  *attributes = 0;
-  if (letters == "-")
-    return true;
-  for (char c : letters) {
-    if (c == 'R') *attributes |= platform::kAttributeReadOnly;
-    else if (c == 'H') *attributes |= platform::kAttributeHidden;
-    else if (c == 'S') *attributes |= platform::kAttributeSystem;
-    else if (c == 'A') *attributes |= platform::kAttributeArchive;
-    else return false;
-  }
-  return true;
-}
-
-// A layout line may leave its bits out: 0, as the builders make them.
-bool OptionalAttributes(const Line& line, size_t index, uint32_t* attributes) {
-  *attributes = 0;
-  return line.fields.size() <= index ||
-         ParseAttributes(line.fields[index], attributes);
-}
-
 // One line for what a handle tells: bits, names and final path.
 std::string FactsText(const platform::EntryFacts& facts) {
   return HexOf(facts.attributes) + " " + std::to_string(facts.names) + " " +
          fake::Utf8(facts.final_path.view());
 }
 
-// Profiles are UTF-16 with their mark, or without it to be read as 8-bit.
-bool LayUtf16(const Line& line) {
-  std::string bytes = line.fields.size() > 2 && line.fields[2] == "no-mark"
-                          ? std::string()
-                          : std::string("\xFF\xFE");
-  bytes += fake::Utf16Le(Utf16Of(Unescape(line.fields[1])));
-  return LayFile(PathOf(line.fields[0]), bytes, 0);
-}
-
 // Another opener's hold, kept until the case ends.
-bool LayHold(const Line& line, Others* others) {
+bool LayHold(const lines::Line& line, Others* others) {
   if (line.fields.size() != 2 && line.fields.size() != 3)
     return false;
   platform::EntryFacts facts;
@@ -91,7 +60,7 @@ bool LayHold(const Line& line, Others* others) {
 }
 
 // Another writer, kept until the case ends.
-bool LayOpen(const Line& line, Others* others) {
+bool LayOpen(const lines::Line& line, Others* others) {
   platform::EntryFacts facts;
   platform::File* file = by_path::OpenFileForWriting(
       PathOf(line.fields[0]).c_str(), false, &facts);
@@ -100,30 +69,34 @@ bool LayOpen(const Line& line, Others* others) {
   return file != nullptr;
 }
 
+// One of the shared layout lines on the machine.
+bool LayShared(const lines::Laid& laid) {
+  uint32_t attributes = laid.attributes.value_or(0);
+  switch (laid.kind) {
+    case lines::LaidKind::kDrive:
+      return AddDrive(laid.drive, laid.media);
+    case lines::LaidKind::kFolder:
+      return LayDirectory(laid.path, attributes);
+    case lines::LaidKind::kFile:
+      return LayFile(laid.path, laid.bytes, attributes);
+    case lines::LaidKind::kLink:
+    case lines::LaidKind::kFileLink:
+      return LayLink(laid.path, laid.target,
+                     laid.kind == lines::LaidKind::kLink);
+  }
+  return false;
+}
+
 // One layout line on the machine; false when it could not be made.
-bool Lay(const Line& line, Others* others) {
+bool Lay(const LayoutLine& layout, Others* others) {
+  if (layout.laid)
+    return LayShared(*layout.laid);
+  const lines::Line& line = layout.line;
   const std::string& d = line.directive;
-  const std::vector<std::string>& f = line.fields;
-  uint32_t attributes = 0;
-  if (d == "drive")
-    return f[0].size() == 1 &&
-           AddDrive(static_cast<char16_t>(f[0][0]),
-                    !(f.size() > 1 && f[1] == "no-media"));
   if (d == "short-names")
-    return f[0] == "off" && TurnShortNamesOff();
-  if (d == "dir")
-    return OptionalAttributes(line, 1, &attributes) &&
-           LayDirectory(PathOf(f[0]), attributes);
-  if (d == "file")
-    return f.size() >= 2 && OptionalAttributes(line, 2, &attributes) &&
-           LayFile(PathOf(f[0]), Unescape(f[1]), attributes);
-  if (d == "utf16")
-    return f.size() >= 2 && LayUtf16(line);
-  if (d == "link" || d == "file-link")
-    return f.size() == 2 &&
-           LayLink(PathOf(f[0]), PathOf(f[1]), d == "link");
+    return line.fields[0] == "off" && TurnShortNamesOff();
   if (d == "other-name")
-    return LayOtherName(PathOf(f[0]));
+    return LayOtherName(PathOf(line.fields[0]));
   if (d == "open")
     return LayOpen(line, others);
   if (d == "hold")
@@ -333,9 +306,15 @@ std::string ProfileText(const std::vector<std::string>& f) {
   if (f.size() != 5)
     return "(bad step)";
   std::u16string path = PathOf(f[0]);
-  std::u16string section = Utf16Of(Unescape(f[1]));
-  std::u16string key = Utf16Of(Unescape(f[2]));
-  std::u16string fallback = Utf16Of(Unescape(f[3]));
+  std::string texts[3];
+  std::string error;
+  for (size_t i = 0; i < 3; ++i) {
+    if (!lines::ReadText(f[i + 1], &texts[i], &error))
+      return "(bad step: " + error + ")";
+  }
+  std::u16string section = Utf16Of(texts[0]);
+  std::u16string key = Utf16Of(texts[1]);
+  std::u16string fallback = Utf16Of(texts[2]);
   uint32_t size = NumberOf(f[4], 10);
   char16_t out[256];
   if (size > 256)
@@ -347,7 +326,7 @@ std::string ProfileText(const std::vector<std::string>& f) {
     return copied == 0 && out[0] == u'x' ? "" : "(written with no room)";
   if (copied >= size || out[copied] != 0)
     return "(" + std::to_string(copied) + " units said copied, not ended there)";
-  return Escape(fake::Utf8(std::u16string(out, copied)));
+  return lines::TextField(fake::Utf8(std::u16string(out, copied)));
 }
 
 // The drive list, and the size query's answer checked against it.
@@ -370,7 +349,7 @@ std::string DriveRootsText() {
 }
 
 // What one step gives on the machine.
-std::string Perform(const Line& step) {
+std::string Perform(const lines::Line& step) {
   const std::string& op = step.fields[0];
   std::vector<std::string> f(step.fields.begin() + 1, step.fields.end() - 1);
   std::vector<std::u16string> a;
@@ -414,7 +393,7 @@ std::string Perform(const Line& step) {
   if (op == "junction") return OkOr(JunctionAsOther(arg(0), arg(1)));
   if (op == "read") {
     std::optional<std::string> content = ReadContent(arg(0));
-    return content ? Escape(*content) : "none";
+    return content ? lines::TextField(*content) : "none";
   }
   if (op == "short-name") {
     std::u16string name = ShortName(arg(0));
@@ -427,7 +406,7 @@ std::string Perform(const Line& step) {
 }
 
 // A failure names the line of the file, so that it is found at once.
-std::string Where(const Case& one, const Line& line) {
+std::string Where(const Case& one, const lines::Line& line) {
   return "cases.txt:" + std::to_string(line.number) + ": " + one.name + ": ";
 }
 
@@ -440,8 +419,9 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
   }
   Others others;
   bool laid = true;
-  for (const Line& line : one.layout) {
-    if (!Lay(line, &others)) {
+  for (const LayoutLine& layout : one.layout) {
+    const lines::Line& line = layout.line;
+    if (!Lay(layout, &others)) {
       failures->push_back(Where(one, line) + "could not lay out " + line.directive +
                           " " + (line.fields.empty() ? "" : line.fields[0]));
       laid = false;
@@ -449,8 +429,10 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
     }
   }
   for (size_t i = 0; laid && i < one.steps.size(); ++i) {
-    const Line& step = one.steps[i];
-    std::string expected = ExpandRepeats(step.fields.back());
+    const lines::Line& step = one.steps[i];
+    std::string expected;
+    if (!lines::ExpandRepeats(step.fields.back(), &expected))
+      expected = "(a repeat out of range)";
     std::string found = step.fields.size() < 2 ? "(bad step)" : Perform(step);
     if (found != expected)
       failures->push_back(Where(one, step) + step.fields[0] + " gave \"" +

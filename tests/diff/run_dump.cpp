@@ -1,7 +1,7 @@
 #include "tests/diff/run_dump.h"
 
-#include "tests/diff/scenario.h"
 #include "tests/fake/test_text.h"
+#include "tests/lines/line_format.h"
 
 namespace diff {
 namespace {
@@ -46,7 +46,7 @@ class DumpReader {
 };
 
 bool DumpReader::ReadLine(std::string_view line, std::string* error) {
-  std::vector<std::string_view> fields = SplitFields(line);
+  std::vector<std::string_view> fields = lines::SplitFields(line);
   std::string_view kind = fields[0];
   if (kind == "dir" || kind == "file" || kind == "link")
     return ReadEntry(fields, error);
@@ -123,9 +123,9 @@ bool DumpReader::ReadEntry(const std::vector<std::string_view>& fields,
 bool ParseRunDump(std::string_view text, RunDump* out, std::string* error) {
   *out = RunDump();
   DumpReader reader(out);
-  std::vector<std::string_view> lines = SplitLines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i].empty() && !reader.ReadLine(lines[i], error)) {
+  std::vector<std::string_view> records = lines::SplitLines(text);
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!records[i].empty() && !reader.ReadLine(records[i], error)) {
       *error = "line " + std::to_string(i + 1) + ": " + *error;
       return false;
     }

@@ -3,7 +3,9 @@
 #include <map>
 
 #include "base/path_buffer.h"
+#include "platform/platform.h"
 #include "tests/fake/test_text.h"
+#include "tests/lines/line_format.h"
 
 namespace diff {
 
@@ -14,75 +16,7 @@ std::string PatchBytes(std::string_view name, int index) {
          std::string(name) + "\"=\"patch" + std::to_string(index) + "\"\r\n";
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (true) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string_view::npos)
-      return fields;
-    start = tab + 1;
-  }
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos)
-      end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 namespace {
-
-// The byte a named escape stands for, or 0 when `c` names none.
-char NamedEscape(char c) {
-  switch (c) {
-    case '\\':
-      return '\\';
-    case 't':
-      return '\t';
-    case 'n':
-      return '\n';
-    case 'r':
-      return '\r';
-    case '"':
-      return '"';
-  }
-  return 0;
-}
-
-// The bytes a text field stands for, its C escapes resolved.
-bool Unescape(std::string_view field, std::string* out, std::string* error) {
-  out->clear();
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\') {
-      out->push_back(field[i]);
-      continue;
-    }
-    char next = i + 1 < field.size() ? field[i + 1] : '\0';
-    if (NamedEscape(next) != 0) {
-      out->push_back(NamedEscape(next));
-      ++i;
-      continue;
-    }
-    std::string byte;
-    if (next != 'x' || !fake::FromHex(field.substr(i + 2, 2), &byte) ||
-        byte.size() != 1) {
-      *error = "bad escape";
-      return false;
-    }
-    out->push_back(byte[0]);
-    i += 3;
-  }
-  return true;
-}
 
 bool IsBadNameUnit(char16_t c) {
   return c < 0x20 ||
@@ -111,28 +45,24 @@ class Reader {
     spellings_[fake::Fold(u"C:\\Cafe")] = u"C:\\Cafe";
   }
 
-  bool ReadLine(std::string_view line, std::string* error);
+  bool ReadLine(const lines::Line& line, std::string* error);
 
  private:
-  bool ReadDrive(std::string_view letter, std::string* error);
+  bool ReadLaid(const lines::Line& line, std::string* error);
+  bool ReadOwn(const lines::Line& line, std::string* error);
+  bool ReadDrive(const lines::Laid& laid, std::string* error);
   bool ReadArgument(std::string_view field, std::string* error);
-  bool ReadLink(std::string_view path,
-                std::string_view target,
-                std::string* error);
-  bool ReadFile(bool utf16,
-                std::string_view path,
-                std::string_view field,
-                std::string* error);
-  bool ReadPath(std::string_view text,
+  bool ReadLink(const lines::Laid& laid, std::string* error);
+  bool ReadPath(std::u16string text,
                 std::u16string* path,
                 bool* literal,
                 std::string* error);
-  bool ReadAttributes(std::string_view path,
-                      std::string_view letters,
+  bool ReadAttributes(const Entry& entry,
+                      uint32_t attributes,
                       std::string* error);
   bool ReadLinkBehaviour(std::string_view value, std::string* error);
   bool AddEntry(EntryKind kind,
-                std::string_view path,
+                std::u16string path,
                 std::string bytes,
                 std::string* error);
   bool CheckRoot(const std::u16string& path,
@@ -146,56 +76,68 @@ class Reader {
   std::map<std::u16string, std::u16string> spellings_;
 };
 
-bool Reader::ReadLine(std::string_view line, std::string* error) {
-  std::vector<std::string_view> fields = SplitFields(line);
-  std::string_view kind = fields[0];
-  struct Shape {
-    std::string_view kind;
-    size_t fields;
-  };
-  static const Shape kShapes[] = {
-      {"drive", 2},  {"dir", 2},        {"file", 3},   {"utf16", 3},
-      {"attrib", 3}, {"link", 3},       {"client", 2}, {"patch", 2},
-      {"arg", 2},    {"wine-links", 2},
-  };
-  const Shape* shape = nullptr;
-  for (const Shape& candidate : kShapes) {
-    if (candidate.kind == kind)
-      shape = &candidate;
+bool Reader::ReadLine(const lines::Line& line, std::string* error) {
+  if (lines::IsLayoutDirective(line.directive))
+    return ReadLaid(line, error);
+  return ReadOwn(line, error);
+}
+
+// A shared layout line, held to what both machines can lay out alike.
+bool Reader::ReadLaid(const lines::Line& line, std::string* error) {
+  lines::Laid laid;
+  if (!lines::ReadLaid(line, &laid, error))
+    return false;
+  switch (laid.kind) {
+    case lines::LaidKind::kDrive:
+      return ReadDrive(laid, error);
+    case lines::LaidKind::kLink:
+      return ReadLink(laid, error);
+    case lines::LaidKind::kFileLink:
+      *error = "a scenario makes no file links";
+      return false;
+    case lines::LaidKind::kFolder:
+    case lines::LaidKind::kFile:
+      break;
   }
-  if (!shape) {
-    *error = "unknown directive '" + std::string(kind) + "'";
+  EntryKind kind = laid.kind == lines::LaidKind::kFolder ? EntryKind::kFolder
+                                                         : EntryKind::kFile;
+  return AddEntry(kind, laid.path, laid.bytes, error) &&
+         (!laid.attributes ||
+          ReadAttributes(out_->entries.back(), *laid.attributes, error));
+}
+
+// The lines of a scenario's own, each with one field.
+bool Reader::ReadOwn(const lines::Line& line, std::string* error) {
+  const std::string& kind = line.directive;
+  if (kind != "client" && kind != "patch" && kind != "arg" &&
+      kind != "wine-links") {
+    *error = lines::UnknownDirective(kind);
     return false;
   }
-  if (fields.size() != shape->fields) {
-    *error = std::string(kind) + " takes " + std::to_string(shape->fields - 1) +
-             " field(s)";
+  if (line.fields.size() != 1) {
+    *error = kind + " takes one field";
     return false;
   }
-  if (kind == "drive")
-    return ReadDrive(fields[1], error);
-  if (kind == "dir")
-    return AddEntry(EntryKind::kFolder, fields[1], "", error);
-  if (kind == "client")
-    return AddEntry(EntryKind::kClient, fields[1], kClientBytes, error);
-  if (kind == "patch")
-    return AddEntry(EntryKind::kPatch, fields[1],
-                    PatchBytes(out_->name, patches_++), error);
-  if (kind == "attrib")
-    return ReadAttributes(fields[1], fields[2], error);
-  if (kind == "wine-links")
-    return ReadLinkBehaviour(fields[1], error);
+  const std::string& field = line.fields[0];
   if (kind == "arg")
-    return ReadArgument(fields[1], error);
-  if (kind == "link")
-    return ReadLink(fields[1], fields[2], error);
-  return ReadFile(kind == "utf16", fields[1], fields[2], error);
+    return ReadArgument(field, error);
+  if (kind == "wine-links")
+    return ReadLinkBehaviour(field, error);
+  std::u16string path;
+  if (!lines::ReadPath(field, &path)) {
+    *error = "not an absolute path: " + field;
+    return false;
+  }
+  if (kind == "client")
+    return AddEntry(EntryKind::kClient, path, kClientBytes, error);
+  return AddEntry(EntryKind::kPatch, path, PatchBytes(out_->name, patches_++),
+                  error);
 }
 
 bool Reader::ReadArgument(std::string_view field, std::string* error) {
   std::string bytes;
   std::u16string argument;
-  if (!Unescape(field, &bytes, error))
+  if (!lines::ReadText(field, &bytes, error))
     return false;
   if (!fake::DecodeUtf8(bytes, &argument)) {
     *error = "argument is not UTF-8";
@@ -205,65 +147,45 @@ bool Reader::ReadArgument(std::string_view field, std::string* error) {
   return true;
 }
 
-bool Reader::ReadLink(std::string_view path,
-                      std::string_view target,
-                      std::string* error) {
+bool Reader::ReadLink(const lines::Laid& laid, std::string* error) {
   Entry link;
   link.kind = EntryKind::kLink;
-  if (!ReadPath(path, &link.path, &link.literal, error) ||
-      !ReadPath(target, &link.target, nullptr, error))
+  if (!ReadPath(laid.path, &link.path, &link.literal, error) ||
+      !ReadPath(laid.target, &link.target, nullptr, error))
     return false;
   out_->entries.push_back(link);
   return true;
 }
 
-bool Reader::ReadFile(bool utf16,
-                      std::string_view path,
-                      std::string_view field,
-                      std::string* error) {
-  std::string bytes;
-  if (!Unescape(field, &bytes, error))
-    return false;
-  if (!utf16)
-    return AddEntry(EntryKind::kFile, path, bytes, error);
-  std::u16string text;
-  if (!fake::DecodeUtf8(bytes, &text)) {
-    *error = "utf16 text is not UTF-8";
-    return false;
-  }
-  return AddEntry(EntryKind::kFile, path, "\xFF\xFE" + fake::Utf16Le(text),
-                  error);
-}
-
-bool Reader::ReadDrive(std::string_view letter, std::string* error) {
-  if (letter.size() != 1 || letter[0] < 'D' || letter[0] > 'F') {
+bool Reader::ReadDrive(const lines::Laid& laid, std::string* error) {
+  if (laid.drive < u'D' || laid.drive > u'F' || !laid.media) {
     *error = "a drive is D, E or F";
     return false;
   }
   for (char16_t known : out_->drives) {
-    if (known == letter[0]) {
+    if (known == laid.drive) {
       *error = "drive declared twice";
       return false;
     }
   }
-  out_->drives.push_back(static_cast<char16_t>(letter[0]));
+  out_->drives.push_back(laid.drive);
   return true;
 }
 
 // `literal` null: the path may not be literal.
-bool Reader::ReadPath(std::string_view text,
+bool Reader::ReadPath(std::u16string text,
                       std::u16string* path,
                       bool* literal,
                       std::string* error) {
-  bool is_literal = literal && text.starts_with("\\\\?\\");
+  bool is_literal = literal && text.starts_with(u"\\\\?\\");
   if (is_literal)
-    text.remove_prefix(4);
+    text.erase(0, 4);
   if (literal)
     *literal = is_literal;
-  if (!fake::DecodeUtf8(text, path) || path->size() < 4 ||
-      path->size() > kMaxPathLength || (*path)[1] != u':' ||
-      (*path)[2] != u'\\') {
-    *error = "not an absolute path: " + std::string(text);
+  *path = std::move(text);
+  if (path->size() < 4 || path->size() > kMaxPathLength ||
+      (*path)[1] != u':' || (*path)[2] != u'\\') {
+    *error = "not an absolute path: " + fake::Utf8(*path);
     return false;
   }
   size_t components = 0;
@@ -274,7 +196,7 @@ bool Reader::ReadPath(std::string_view text,
       end = path->size();
     if (!IsPortableName(std::u16string_view(*path).substr(start, end - start),
                         is_literal)) {
-      *error = "bad name in path: " + std::string(text);
+      *error = "bad name in path: " + fake::Utf8(*path);
       return false;
     }
     ++components;
@@ -323,51 +245,31 @@ bool Reader::CheckSpelling(const std::u16string& path, std::string* error) {
 }
 
 bool Reader::AddEntry(EntryKind kind,
-                      std::string_view path,
+                      std::u16string path,
                       std::string bytes,
                       std::string* error) {
   Entry entry;
   entry.kind = kind;
   entry.bytes = std::move(bytes);
-  if (!ReadPath(path, &entry.path, &entry.literal, error))
+  if (!ReadPath(std::move(path), &entry.path, &entry.literal, error))
     return false;
   out_->entries.push_back(entry);
   return true;
 }
 
-bool Reader::ReadAttributes(std::string_view path,
-                            std::string_view letters,
+// Both machines show read-only, hidden and system alike; the archive bit
+// is not shown.
+bool Reader::ReadAttributes(const Entry& entry,
+                            uint32_t attributes,
                             std::string* error) {
-  AttributeSetting setting;
-  if (!ReadPath(path, &setting.path, &setting.literal, error))
-    return false;
-  bool made = false;
-  bool link = false;
-  for (const Entry& entry : out_->entries) {
-    made = made || entry.path == setting.path ||
-           entry.path.starts_with(setting.path + u"\\");
-    link =
-        link || (entry.kind == EntryKind::kLink && entry.path == setting.path);
-  }
-  if (!made || link) {
-    *error = "attrib names no folder or file made above";
+  constexpr uint32_t kShown = platform::kAttributeReadOnly |
+                              platform::kAttributeHidden |
+                              platform::kAttributeSystem;
+  if (attributes == 0 || (attributes & ~kShown) != 0) {
+    *error = "a scenario sets some of R, H and S";
     return false;
   }
-  static const std::string_view kLetters = "RHS";
-  for (char letter : letters) {
-    size_t bit = kLetters.find(letter);
-    uint32_t value = bit == std::string_view::npos ? 0 : 1u << bit;
-    if (value == 0 || (setting.attributes & value)) {
-      *error = "attributes are some of R, H, S";
-      return false;
-    }
-    setting.attributes |= value;
-  }
-  if (setting.attributes == 0) {
-    *error = "attributes are some of R, H, S";
-    return false;
-  }
-  out_->attributes.push_back(setting);
+  out_->attributes.push_back({entry.path, attributes, entry.literal});
   return true;
 }
 
@@ -418,15 +320,9 @@ bool ParseScenario(std::string_view name,
     return false;
   }
   Reader reader(name, out);
-  std::vector<std::string_view> lines = SplitLines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    if (line.empty() || line[0] == '#')
-      continue;
+  for (const lines::Line& line : lines::ReadLines(text)) {
     if (!reader.ReadLine(line, error)) {
-      *error = "line " + std::to_string(i + 1) + ": " + *error;
+      *error = "line " + std::to_string(line.number) + ": " + *error;
       return false;
     }
   }

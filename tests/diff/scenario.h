@@ -1,17 +1,20 @@
-// A scenario of the differential suite: one café machine described in a
-// small line format. Only this reader reads it; the Wine suite gets the
-// scenario laid out flat from `quorvel_scenario --layout`.
+// A scenario of the differential suite: one café machine, written in the
+// line format of tests/lines/line_format.h, and beside it, in NAME.expected,
+// the report (tests/diff/scenario_report.h) a run on it gives. Only this
+// reader reads it; the Wine suite gets the scenario laid out flat from
+// `quorvel_scenario --layout`.
 //
-// One directive per line, fields separated by one tab; empty lines and
-// lines starting with "#" are skipped. Paths are written as they are,
-// with backslashes; text fields take C escapes (\\ \t \n \r \" \xNN).
+// Of the shared layout lines a scenario takes these, as shown:
 //
 //   drive       D                    drive D:, E: or F: is used
-//   dir         PATH                 a folder, parents made
-//   file        PATH  TEXT           a file holding the UTF-8 of TEXT
-//   utf16       PATH  TEXT           a file holding FF FE and UTF-16LE TEXT
-//   attrib      PATH  LETTERS        R, H, S set on an entry made above
+//   dir         PATH  [ATTRS]        a folder, parents made
+//   file        PATH  TEXT  [ATTRS]  a file holding TEXT
+//   utf16       PATH  TEXT  [ATTRS]  [no-mark]
 //   link        PATH  TARGET         a directory link made before the run
+//
+// ATTRS are some of R, H and S, added to what the entry has once
+// everything is laid out. A scenario's own lines:
+//
 //   client      PATH                 the stand-in Steam client program
 //   patch       PATH                 a registry patch that records PATH
 //   arg         TEXT                 one command-line argument
@@ -69,13 +72,6 @@ extern const char kClientBytes[];
 // The registry patch for the `index`-th patch line (from 0) of scenario
 // `name`: it sets HKCU\Software\QuorvelTest value `name` to "patch<index>".
 std::string PatchBytes(std::string_view name, int index);
-
-// The fields of `line`, separated by one tab each.
-std::vector<std::string_view> SplitFields(std::string_view line);
-
-// The lines of `text`, split at each LF, which is dropped; no line after
-// a last LF.
-std::vector<std::string_view> SplitLines(std::string_view text);
 
 // Reads `text`, the content of scenario `name`; false with a message that
 // names the line when a line is malformed.

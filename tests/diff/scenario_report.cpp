@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/test_text.h"
+#include "tests/lines/line_format.h"
 
 namespace diff {
 namespace {
@@ -317,7 +318,7 @@ void ReportRegistry(const Scenario& scenario,
 // The client's command line, from the record the stand-in client writes.
 void ReportClient(const std::string& record, std::string* out) {
   static const std::string_view kKey = "command_line=";
-  for (std::string_view line : SplitLines(record)) {
+  for (std::string_view line : lines::SplitLines(record)) {
     if (line.ends_with('\r'))
       line.remove_suffix(1);
     if (line.starts_with(kKey)) {

@@ -1,16 +1,17 @@
 """The sample café of scripts/demo: lays it out with the Wine harness, runs
-Quorvel.exe once under Wine and shows what the run left behind.
+Quorvel.exe once under Wine through the link stand-in, so that its links
+are real, and shows what the run left behind.
 
     python3 demo_cafe.py --quorvel Quorvel.exe --client steam.exe \\
-        --prefix PREFIX --work FOLDER
+        --link-tools FOLDER --prefix PREFIX --work FOLDER
 """
 
 import sys
 
 from wine_harness import (
-    CAFE_FOLDER, FIXED_STEAM_PATH, FOLDER, LOG_BOM, Cafe, Link, STEAM_ROOT,
-    TEST_REGISTRY_KEYS, clear_test_registry, configure, game, merge,
-    start_wine, steam_root, stop_wine, windows_path)
+    CAFE_FOLDER, FOLDER, LOG_BOM, Cafe, STEAM_ROOT, TEST_REGISTRY_KEYS,
+    clear_test_registry, configure, game, install_link_tools, merge,
+    run_wine, start_wine, steam_root, stop_wine, windows_path, with_links)
 
 ROOT = 'D:/' + STEAM_ROOT
 RECORD = ROOT + '/client_record.txt'
@@ -28,10 +29,16 @@ LAYOUT = merge(
     game('F', 'Listed', 'appmanifest_1418630.acf', 'ListedGame'),
     game('F', '古剑奇谭三', 'appmanifest_994280.acf', '古剑奇谭三'),
     # Begins with the Steam root's name on its drive: passed over.
-    {'D:/mystream/Steam平台备份/': FOLDER},
-    # Wine makes no links, so the demo makes the fixed path itself, as an
-    # earlier run on Windows would have.
-    {FIXED_STEAM_PATH: Link(ROOT)})
+    {'D:/mystream/Steam平台备份/': FOLDER})
+
+
+EXIT_MEANING = {
+    0: 'rebuilt, and the client was started',
+    1: 'the run failed: see the log',
+    2: 'rebuilt, but the client could not be started',
+    125: 'with_links.exe could not start Quorvel.exe',
+    126: 'the link stand-in could not be put in place',
+}
 
 
 def show(title, text):
@@ -87,24 +94,50 @@ def describe_tree(tree):
     return '\n'.join(lines)
 
 
+def listing(cafe, folder):
+    """The entries directly in `folder`, as Windows' dir shows them: a
+    directory link with its target in brackets."""
+    lines = []
+    # NTFS lists names in the order of their upper-case forms.
+    for path, value in sorted(cafe.tree(folder).items(),
+                              key=lambda item: item[0].upper()):
+        name = path.rstrip('/')
+        if '/' in name:
+            continue
+        if isinstance(value, bytes):
+            lines.append('%-12s %s (%d bytes)' % ('', name, len(value)))
+        elif value.startswith('-> '):
+            lines.append('%-12s %s [%s]' % ('<SYMLINKD>', name,
+                                             windows_path(value[3:])))
+        else:
+            lines.append('%-12s %s' % ('<DIR>', name))
+    return '\n'.join(lines) if lines else '(empty)'
+
+
 def run_demo():
     cafe = Cafe('demo', LAYOUT)
     clear_test_registry()
-    print('== note: Wine 8 cannot set the reparse point of a symbolic '
-          'link.')
-    print('   The fixed path C:\\Fendragate\\8007 was made by the demo as a '
-          'Unix symlink to')
-    print('   D:\\mystream\\Steam平台, and every mapping logs that its '
-          'directory link failed;')
-    print('   on Windows the links are made.')
+    install_link_tools()
+    print('== note: Wine 8 sets no link data, so the demo runs Quorvel.exe '
+          'through the test-only link stand-in')
+    print('   (with_links.exe, never shipped), which makes each link the run '
+          'asks for, as Windows would.')
     print('== running %s\\Quorvel.exe from D:\\' % windows_path(CAFE_FOLDER))
-    print('exit code: %d' % cafe.run(cwd='D:/'))
+    cafe.last = run_wine(with_links(CAFE_FOLDER + '/Quorvel.exe'),
+                         cafe.unix('D:/'))
+    code = cafe.last[0]
+    print('exit code: %d (%s)' % (code, EXIT_MEANING.get(
+        code, 'not an exit code of Quorvel.exe')))
     record = cafe.wait_for(RECORD)
     show('run log C:\\Cafe\\Quorvel.log', decoded(cafe.log(), 'utf-16'))
     show('settings C:\\Cafe\\steam_config.ini',
          decoded(cafe.settings(), 'utf-16'))
     show('library file %s\\config\\libraryfolders.vdf' % windows_path(ROOT),
          decoded(cafe.read(ROOT + '/config/libraryfolders.vdf'), 'utf-8-sig'))
+    show('dir C:\\Fendragate (the fixed path, made by the run)',
+         listing(cafe, 'C:/Fendragate'))
+    show('dir %s\\steamapps\\common (a link per mapped game)'
+         % windows_path(ROOT), listing(cafe, ROOT + '/steamapps/common'))
     show('Steam root %s' % windows_path(ROOT), describe_tree(cafe.tree(ROOT)))
     show('record of the stand-in Steam client',
          explain_record(decoded(record, 'utf-8')) if record is not None

@@ -50,6 +50,7 @@ add_executable(quorvel_contract ${CMAKE_SOURCE_DIR}/tests/contract/wine_main.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_cases.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_win32.cpp
+  ${CMAKE_SOURCE_DIR}/tests/lines/line_format.cpp
   ${CMAKE_SOURCE_DIR}/tests/fake/test_text.cpp)
 target_link_libraries(quorvel_contract PRIVATE quorvel_by_path)
 set_target_properties(quorvel_contract PROPERTIES OUTPUT_NAME contract)

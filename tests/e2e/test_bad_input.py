@@ -1,20 +1,20 @@
-"""Bad input under Wine: store folders that cannot be listed, odd manifest
-names, paths at and past the limit, many game folders, and a Steam root
-missing a part. Settings files that are not what an operator meant are in
-test_run.py's settings table."""
+"""Bad input under Wine: odd manifest names, paths at and past the limit,
+many game folders, and a Steam root missing a part. Store folders that
+cannot be listed and settings files that are not what an operator meant
+are scenarios of the differential suite (tests/scenarios/unlistable-store*,
+settings-*)."""
 
 import os
 import sys
 import time
 import unittest
 
-from test_launch import PATCH, QUIET_WAIT, RECORD, USER_KEY, client_record
+from test_launch import PATCH, RECORD, client_record
 from test_library import FIXED_PATH_ENTRY, library_bytes, random_ids
 from wine_harness import (
     Cafe, FIXED_STEAM_PATH, FOLDER, LISTED_GAME, LOG_BOM, Link,
     NOT_A_STEAM_GAME, STEAM_ROOT, clear_test_registry, game, log_text, main,
-    mapping_lines, masked_log, merge, registry_value, start_wine, steam_root,
-    stop_wine)
+    mapping_lines, masked_log, merge, start_wine, steam_root, stop_wine)
 
 setUpModule = start_wine
 tearDownModule = stop_wine
@@ -44,51 +44,6 @@ def assert_library_file(test, data, entries):
     ids = random_ids(data)
     test.assertEqual(len(ids), len(entries) + 1)
     test.assertEqual(data, library_bytes(entries, ids[1:]))
-
-
-def assert_nothing_started(test, cafe, root):
-    time.sleep(QUIET_WAIT)
-    test.assertIsNone(cafe.read(root + '/' + RECORD))
-    test.assertIsNone(registry_value(USER_KEY, 'Imported'))
-
-
-class UnlistableStoreFolderTest(unittest.TestCase):
-    """A file named mystream fails the listing as a folder without the
-    right to list it does (Wine as root ignores Unix permissions)."""
-
-    def test_unlistable_store_folder_ends_the_run(self):
-        # Games on drives scanned before the failing one are handled, those
-        # on F: never are.
-        earlier_games = merge(
-            {'D:/mystream/Alpha/': FOLDER},
-            game('D', 'Beta', manifest=LISTED), game('D', 'Gamma'))
-        cases = [
-            ('before the Steam root', 'E', {'D:/mystream': b'a file'},
-             [], [FIXED_PATH_ENTRY]),
-            ('after the Steam root', 'D',
-             merge(earlier_games, {'E:/mystream': b'a file'}),
-             [NOT_A_STEAM_GAME % r'D:\mystream\Alpha',
-              LISTED_GAME % ('1418630', r'D:\mystream\Beta'),
-              *mapping_lines(ROOT_D, r'D:\mystream\Gamma',
-                             'appmanifest_570.acf', 'Game')],
-             [FIXED_PATH_ENTRY, listed_entry(1, 'D', 'Beta')]),
-        ]
-        for name, root_drive, drives, lines, entries in cases:
-            with self.subTest(name):
-                clear_test_registry()
-                root = root_drive + ':/' + STEAM_ROOT
-                library, copy = library_paths(root)
-                cafe = Cafe(self.id() + name, merge(
-                    steam_root(root_drive, client=True, patch=PATCH),
-                    {library: b'stale library', copy: MARKER},
-                    game('F', 'Zeta', manifest=LISTED), game('F', 'Omega'),
-                    drives))
-                self.assertEqual(cafe.run(), 1)
-                self.assertEqual(masked_log(cafe.log()), log_text(*lines))
-                assert_library_file(self, cafe.read(library), entries)
-                self.assertEqual(cafe.read(copy), MARKER)
-                self.assertFalse(os.path.lexists(cafe.unix('C:/Fendragate')))
-                assert_nothing_started(self, cafe, root)
 
 
 FORTY_DIGITS = '1234567890' * 4

@@ -1,11 +1,13 @@
 """The scenarios of tests/scenarios/ on both machines: each is run on the
 in-memory machine by the host program quorvel_scenario and here by
-Quorvel.exe under Wine, and the two reports must be the same text.
-quorvel_scenario alone reads the scenarios and renders the reports: this
-file lays out what `quorvel_scenario --layout` prints
-(tests/diff/wine_layout.h), runs Quorvel.exe, dumps what the run left
-(tests/diff/run_dump.h) and has `quorvel_scenario --render` turn the dump
-into the report (tests/diff/scenario_report.h)."""
+Quorvel.exe under Wine, and both reports must be the text of the expected
+report beside the scenario (NAME.expected). quorvel_scenario alone reads
+the scenarios and renders the reports: this file has `quorvel_scenario
+--check` hold the in-memory run to the expected report, lays out what
+`quorvel_scenario --layout` prints (tests/diff/wine_layout.h), runs
+Quorvel.exe, dumps what the run left (tests/diff/run_dump.h) and has
+`quorvel_scenario --render` turn the dump into the report
+(tests/diff/scenario_report.h)."""
 
 import difflib
 import glob
@@ -166,10 +168,22 @@ def run_scenario_tool(*args):
     return result.stdout.decode('utf-8')
 
 
+def expected_path(path):
+    return path[:-len('.scn')] + '.expected'
+
+
+def expected_report(path):
+    """The report the scenario carries beside it, which the in-memory run
+    gives (quorvel_scenario --check holds it to that)."""
+    run_scenario_tool('--check', path)
+    with open(expected_path(path), 'rb') as source:
+        return source.read().decode('utf-8')
+
+
 def both_reports(path):
-    """The report of the in-memory run and that of the run under Wine."""
+    """The expected report and that of the run under Wine."""
     name = os.path.basename(path)[:-len('.scn')]
-    expected = run_scenario_tool(path)
+    expected = expected_report(path)
     layout = Layout(name, run_scenario_tool('--layout', path))
     with open(Config.client, 'rb') as source:
         client = source.read()
@@ -207,13 +221,16 @@ class DifferentialTest(unittest.TestCase):
         name = os.path.basename(path)[:-len('.scn')]
         expected, actual = both_reports(path)
         if actual != expected:
-            self.fail('%s: the two machines disagree\n%s' % (name, ''.join(
-                difflib.unified_diff(
-                    expected.splitlines(True), actual.splitlines(True),
-                    'in memory (quorvel_scenario)', 'under Wine'))))
+            self.fail('%s: the run under Wine is not the expected one\n%s'
+                      % (name, ''.join(difflib.unified_diff(
+                          expected.splitlines(True), actual.splitlines(True),
+                          'expected (and in memory)', 'under Wine'))))
 
-    def test_there_are_scenarios(self):
+    def test_there_are_scenarios_each_with_its_report(self):
         self.assertTrue(SCENARIO_FILES, 'no scenario in ' + Options.scenarios)
+        reports = glob.glob(os.path.join(Options.scenarios, '*.expected'))
+        self.assertEqual(sorted(reports),
+                         sorted(expected_path(path) for path in SCENARIO_FILES))
 
 
 def _take_option(flag):

@@ -1,18 +1,18 @@
 """Launch under Wine: the fixed Steam path, the registry import and the
 start of the client, seen through a stand-in client that records how it
-was started."""
+was started. A run with arguments and a fixed path that cannot be made
+are scenarios of the differential suite (tests/scenarios/argument-gate,
+fixed-path-absent)."""
 
 import contextlib
 import os
 import shutil
-import time
 import unittest
 
 from wine_harness import (
-    CAFE_FOLDER, Cafe, ClientProgram, Config, FIXED_PATH_FAILED,
-    FIXED_STEAM_PATH, FOLDER, LOG_BOM, Link, STEAM_ROOT, clear_test_registry,
-    log_text, main, masked_log, merge, registry_value, start_wine, steam_root,
-    stop_wine, wine_environment)
+    CAFE_FOLDER, Cafe, ClientProgram, Config, FIXED_STEAM_PATH, FOLDER,
+    LOG_BOM, Link, STEAM_ROOT, clear_test_registry, main, merge,
+    registry_value, start_wine, steam_root, stop_wine, wine_environment)
 
 
 def setUpModule():
@@ -86,12 +86,6 @@ class LaunchTest(unittest.TestCase):
     def setUp(self):
         clear_test_registry()
 
-    def assert_nothing_started(self, cafe, *folders):
-        time.sleep(QUIET_WAIT)
-        for folder in folders:
-            self.assertIsNone(cafe.read(folder + '/' + RECORD))
-        self.assertIsNone(registry_value(USER_KEY, 'Imported'))
-
     def test_client_starts_after_the_import(self):
         cases = [
             ('fixed path to the Steam root',
@@ -135,29 +129,6 @@ class LaunchTest(unittest.TestCase):
             % ROOT.replace('/', '\\')).encode('utf-8'))
         self.assertEqual(record, client_record(
             'C:\\Cafe', imported=False, reg_done=True))
-
-    def test_argument_starts_nothing(self):
-        for args in (['go'], ['', 'two words']):
-            with self.subTest(args=args):
-                cafe = Cafe(self.id() + str(len(args)), merge(
-                    steam_root('D', client=True, patch=PATCH),
-                    {FIXED_STEAM_PATH: Link(ROOT)}))
-                self.assertEqual(cafe.run(*args), 0)
-                self.assertIsNotNone(
-                    cafe.read(ROOT + '/steamapps/libraryfolders.vdf'))
-                self.assert_nothing_started(cafe, ROOT)
-
-    def test_fixed_path_that_cannot_be_made_ends_the_run(self):
-        cafe = Cafe(self.id(), steam_root('D', client=True, patch=PATCH))
-        exit_code = cafe.run()
-        # Wine creates no directory link, so the run reports the failure.
-        self.assertEqual(masked_log(cafe.log()), log_text(
-            FIXED_PATH_FAILED % r'D:\mystream\Steam平台'))
-        self.assertTrue(os.path.isdir(cafe.unix('C:/Fendragate')))
-        self.assertFalse(os.path.lexists(cafe.unix(FIXED_STEAM_PATH)))
-        self.assert_nothing_started(cafe, ROOT)
-        # The client was not started: the run did not succeed.
-        self.assertEqual(exit_code, 1)
 
 
 if __name__ == '__main__':

@@ -1,13 +1,14 @@
-"""Library rebuild under Wine: the library file, the game folder scan,
-the mapping of unlisted games and the reset of the Steam root."""
+"""Library rebuild under Wine: the library file with its random
+identifiers. The game folder scan, the mapping of unlisted games and the
+reset of the Steam root are scenarios of the differential suite
+(tests/scenarios/), held under Wine to the reports they carry."""
 
 import re
 import unittest
 
 from wine_harness import (
-    Cafe, FIXED_STEAM_PATH, FOLDER, LIBRARY_BOM, LISTED_GAME, Link,
-    NOT_A_STEAM_GAME, STEAM_ROOT, game, log_text, main, manifest_bytes,
-    mapping_lines, masked_log, merge, start_wine, steam_root, stop_wine)
+    Cafe, FIXED_STEAM_PATH, LIBRARY_BOM, Link, STEAM_ROOT, game, main, merge,
+    start_wine, steam_root, stop_wine)
 
 setUpModule = start_wine
 tearDownModule = stop_wine
@@ -82,95 +83,6 @@ class LibraryFileTest(unittest.TestCase):
                 self.assertNotIn('0', content_ids)
                 self.assertEqual(data, library_bytes(entries, content_ids))
                 self.assertEqual(cafe.read(LIBRARY_COPY), data)
-
-
-class ScanTest(unittest.TestCase):
-
-    def test_game_folders_are_listed_mapped_or_skipped(self):
-        layout = merge(
-            steam_root('D'), fixed_path(),
-            game('D', 'NoManifest', manifest=None),
-            game('D', 'Steam平台2', manifest='appmanifest_440.acf'),
-            game('E', 'Beta', game_dir='BetaGame'),
-            game('E', 'Delta', manifest='appmanifest_100.acf',
-                 game_dir='DeltaGame'),
-            {'E:/mystream/Delta/steamapps/appmanifest_200.acf': b'second',
-             'E:/mystream/Empty/steamapps/appmanifest_300.acf': b'empty',
-             'E:/mystream/Empty/steamapps/common/': FOLDER,
-             'E:/mystream/Loose/readme.txt': b'no steamapps'},
-            game('E', 'Gamma', manifest='appmanifest_1418630.acf'),
-            game('E', '古剑奇谭', manifest='appmanifest_730.acf',
-                 game_dir='古剑'),
-            game('F', 'Zeta', game_dir='ZetaGame'))
-        cafe = Cafe(self.id(), layout)
-        games_before = {drive: cafe.tree(drive + ':/mystream')
-                        for drive in 'EF'}
-        self.assertEqual(cafe.run('go'), 0)
-        self.assertEqual(masked_log(cafe.log()), log_text(
-            NOT_A_STEAM_GAME % r'D:\mystream\NoManifest',
-            *mapping_lines(ROOT_D, r'E:\mystream\Beta', 'appmanifest_570.acf',
-                           'BetaGame'),
-            *mapping_lines(ROOT_D, r'E:\mystream\Delta', 'appmanifest_100.acf',
-                           'DeltaGame'),
-            LISTED_GAME % ('1418630', r'E:\mystream\Gamma'),
-            NOT_A_STEAM_GAME % r'E:\mystream\Loose',
-            *mapping_lines(ROOT_D, r'E:\mystream\古剑奇谭',
-                           'appmanifest_730.acf', '古剑'),
-            *mapping_lines(ROOT_D, r'F:\mystream\Zeta', 'appmanifest_570.acf',
-                           'ZetaGame')))
-        steamapps = cafe.tree(ROOT + '/steamapps')
-        self.assertIsNotNone(steamapps.pop('libraryfolders.vdf', None))
-        # Wine creates no directory link; the copies are there all the same,
-        # and of one manifest name the first copy wins.
-        self.assertEqual(steamapps, {
-            'common/': '',
-            'appmanifest_570.acf': manifest_bytes('Beta', 'appmanifest_570.acf'),
-            'appmanifest_100.acf': manifest_bytes('Delta', 'appmanifest_100.acf'),
-            'appmanifest_730.acf': manifest_bytes('古剑奇谭',
-                                                  'appmanifest_730.acf'),
-        })
-        for drive, before in games_before.items():
-            self.assertEqual(cafe.tree(drive + ':/mystream'), before)
-
-
-class ResetTest(unittest.TestCase):
-
-    def test_reset_removes_what_a_run_left_but_no_link_target(self):
-        apps = ROOT + '/steamapps'
-        cafe = Cafe(self.id(), merge(steam_root('D'), fixed_path(), {
-            apps + '/common/RealGame/bin/game.dat': b'installed for real',
-            apps + '/common/loose.txt': b'loose file',
-            apps + '/common/Linked': Link('E:/games/Foo'),
-            apps + '/appmanifest_1.acf': b'old copy',
-            apps + '/sub/appmanifest_2.acf': b'old copy in a subfolder',
-            apps + '/sub/keep.txt': b'not a manifest',
-            apps + '/keep.txt': b'not a manifest either',
-            'E:/games/Foo/data.bin': b'linked game data',
-            'E:/games/Foo/sub/more.bin': b'more linked game data',
-        }))
-        target_before = cafe.tree('E:/games')
-        self.assertEqual(cafe.run('go'), 0)
-        steamapps = cafe.tree(apps)
-        self.assertIsNotNone(steamapps.pop('libraryfolders.vdf', None))
-        # Wine cannot remove a Unix symlink, so the earlier run's link stays.
-        self.assertEqual(steamapps, {
-            'common/': '',
-            'common/Linked': '-> E:/games/Foo',
-            'keep.txt': b'not a manifest either',
-            'sub/': '',
-            'sub/keep.txt': b'not a manifest',
-        })
-        self.assertEqual(cafe.tree('E:/games'), target_before)
-
-    def test_next_run_copies_manifests_anew(self):
-        source = 'E:/mystream/Beta/steamapps/appmanifest_570.acf'
-        cafe = Cafe(self.id(), merge(
-            steam_root('D'), fixed_path(), game('E', 'Beta')))
-        self.assertEqual(cafe.run('go'), 0)
-        cafe.put(source, b'updated manifest')
-        self.assertEqual(cafe.run('go'), 0)
-        self.assertEqual(cafe.read(ROOT + '/steamapps/appmanifest_570.acf'),
-                         b'updated manifest')
 
 
 if __name__ == '__main__':

@@ -233,7 +233,7 @@ void FailProcessStarts(bool fail);
 const std::vector<StartedProcess>& StartedProcesses();
 
 // Calls of each platform operation since Reset(), by name
-// ("FindFirst", "FindNext", "PathExists", "CopyFileTo", ...).
+// ("FindFirst", "FindNext", "PathExists", "CopyToNewFile", ...).
 const std::map<std::string, uint64_t>& OperationCounts();
 uint64_t TotalOperations();
 
