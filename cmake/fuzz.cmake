@@ -21,8 +21,10 @@ file(WRITE ${QUORVEL_COVERAGE_IGNORE}
 set(QUORVEL_TRACED -fsanitize=fuzzer-no-link
     -fsanitize-coverage-ignorelist=${QUORVEL_COVERAGE_IGNORE})
 
+add_library(quorvel_traced INTERFACE)
+target_compile_options(quorvel_traced INTERFACE ${QUORVEL_TRACED})
+set(QUORVEL_LAYER_SETTINGS quorvel_traced)
 include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
-target_compile_options(quorvel_core PRIVATE ${QUORVEL_TRACED})
 
 set(QUORVEL_RUN_FUZZER_SOURCES
   fuzz/log_checks.cpp
@@ -38,7 +40,6 @@ add_executable(helpers_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/helpers_fuzzer.cpp)
 add_executable(run_fuzzer ${QUORVEL_RUN_FUZZER_SOURCES})
 
 foreach(target helpers_fuzzer run_fuzzer)
-  target_link_libraries(${target} PRIVATE quorvel_core quorvel_fake)
-  target_compile_options(${target} PRIVATE ${QUORVEL_TRACED})
+  target_link_libraries(${target} PRIVATE quorvel_test_support quorvel_traced)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
 endforeach()

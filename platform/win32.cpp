@@ -681,16 +681,6 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
              : LinkResult::kRefused;
 }
 
-bool SetAttributes(const char16_t* path, uint32_t attributes) {
-  return SetFileAttributesW(Wide(path), attributes);
-}
-
-bool RemoveEmptyDirectory(const char16_t* path) {
-  return RemoveDirectoryW(Wide(path));
-}
-
-bool RemoveFile(const char16_t* path) { return DeleteFileW(Wide(path)); }
-
 uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
                            const char16_t* fallback, char16_t* out,
                            uint32_t size, const char16_t* path) {

@@ -7,6 +7,7 @@
 
 #include "library/random_id.h"
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -104,7 +105,7 @@ TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopie
     SetUp();
     fake::AddFile(kTheirs, "theirs");
     if (c.layout != kFile) {
-      ASSERT_TRUE(platform::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
+      ASSERT_TRUE(by_path::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
     }
     if (c.layout == kFile)
       fake::AddFile(kLibrary, "old list", c.attributes);
