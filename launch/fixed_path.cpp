@@ -5,6 +5,7 @@
 #include "base/text_compare.h"
 #include "context/log_messages.h"
 #include "context/run_log.h"
+#include "platform/directory_link.h"
 #include "platform/held_folder.h"
 
 namespace {
@@ -75,8 +76,8 @@ bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
   platform::LinkResult made = platform::LinkResult::kTaken;
   while (made == platform::LinkResult::kTaken &&
          FormTemporaryName(ctx->next_temporary_number++, &temporary))
-    made = platform::MakeLinkIn(folder.inside(), temporary.c_str(),
-                                ctx->steam_root.c_str(), &link);
+    made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
+                                       ctx->steam_root.c_str(), &link);
   if (made != platform::LinkResult::kMade)
     return false;
   bool moved =

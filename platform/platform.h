@@ -217,19 +217,43 @@ enum class LinkResult {
   kRefused,
   // The folder was made, but the system makes no symbolic links here
   // (no right to create them, or a file system without them): no other
-  // link in this folder can be made during the run either.
+  // link in this folder can be made during the run either. Told from the
+  // error by MakeDirectoryLink (directory_link.h), never by MakeLinkIn.
   kUnsupported,
 };
 
+// System error codes that a link's data can be refused with.
+constexpr uint32_t kErrorInvalidFunction = 1;      // ERROR_INVALID_FUNCTION
+constexpr uint32_t kErrorNotSupported = 50;        // ERROR_NOT_SUPPORTED
+constexpr uint32_t kErrorPrivilegeNotHeld = 1314;  // ERROR_PRIVILEGE_NOT_HELD
+
 // Makes `name` in the held folder a directory symbolic link to the
 // absolute path `target`: a new empty folder made through the folder's
-// handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again. Needs
-// the right to create symbolic links, as CreateSymbolicLinkW does. With
-// `made_link`, a link made is handed out still open as it was made, for
-// removing and shared with no one: what is moved or taken back through
-// it is the link made, whatever stands at its name by then.
+// handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again.
+// Setting the link's data needs the right to create symbolic links
+// enabled in the token at the call (EnableSymlinkRight). `error` is the
+// system's error code when the folder was made but refused the link's
+// data (the result is then kRefused), else 0. With `made_link`, a link
+// made is handed out still open as it was made, for removing and shared
+// with no one: what is moved or taken back through it is the link made,
+// whatever stands at its name by then.
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target, Held** made_link = nullptr);
+                      const char16_t* target, uint32_t* error,
+                      Held** made_link = nullptr);
+
+// The right to create symbolic links as the process's token had it
+// before it was enabled.
+struct SymlinkRight;
+
+// Enables the right to create symbolic links in the process's token: an
+// elevated token holds it disabled, a standard one not at all. nullptr,
+// with the token unchanged, when it does not hold the right or cannot be
+// changed.
+SymlinkRight* EnableSymlinkRight();
+
+// Gives the token the right back as it was, so that the programs the run
+// starts later get the token they would have got.
+void RestoreSymlinkRight(SymlinkRight* right);
 
 // GetPrivateProfileStringW: the value of `key` in `section` of the INI
 // file at `path`, cut to `size` - 1 units, or `fallback`; returns the

@@ -591,49 +591,6 @@ DWORD FillSymlinkData(const wchar_t* target, SymlinkReparseData* data) {
 
 namespace {
 
-// The right to create symbolic links is held disabled, even in an
-// elevated token, and setting a link's data needs it enabled:
-// CreateSymbolicLinkW enables it for its own call, and so does this. The
-// state found is given back, so that the programs the run starts later
-// get the token as it was.
-class ScopedSymlinkRight {
- public:
-  ScopedSymlinkRight() {
-    TOKEN_PRIVILEGES wanted;
-    wanted.PrivilegeCount = 1;
-    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (!OpenProcessToken(GetCurrentProcess(),
-                          TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_)) {
-      token_ = nullptr;
-      return;
-    }
-    DWORD size = sizeof(previous_);
-    // Without the right in the token nothing is changed (and the link's
-    // data is then refused for want of it).
-    changed_ = LookupPrivilegeValueW(nullptr, L"SeCreateSymbolicLinkPrivilege",
-                                     &wanted.Privileges[0].Luid) &&
-               AdjustTokenPrivileges(token_, FALSE, &wanted, sizeof(previous_),
-                                     &previous_, &size) &&
-               GetLastError() == ERROR_SUCCESS;
-  }
-  ~ScopedSymlinkRight() {
-    if (changed_)
-      AdjustTokenPrivileges(token_, FALSE, &previous_, 0, nullptr, nullptr);
-    if (token_ != nullptr) CloseHandle(token_);
-  }
-  ScopedSymlinkRight(const ScopedSymlinkRight&) = delete;
-  ScopedSymlinkRight& operator=(const ScopedSymlinkRight&) = delete;
-
- private:
-  HANDLE token_ = nullptr;
-  TOKEN_PRIVILEGES previous_ = {};
-  bool changed_ = false;
-};
-
-}  // namespace
-
-namespace {
-
 // The link just made, as a hold of its own; without room for one it is
 // taken back, never left unheld.
 LinkResult HandOutLink(ScopedHandle* link, Held** made_link) {
@@ -650,7 +607,9 @@ LinkResult HandOutLink(ScopedHandle* link, Held** made_link) {
 }  // namespace
 
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target, Held** made_link) {
+                      const char16_t* target, uint32_t* error,
+                      Held** made_link) {
+  *error = 0;
   static SymlinkReparseData data;
   DWORD size = FillSymlinkData(Wide(target), &data);
   if (size == 0) return LinkResult::kRefused;
@@ -668,17 +627,57 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   if (status < 0) return LinkResult::kRefused;
   ScopedHandle link(made);
   DWORD returned = 0;
-  ScopedSymlinkRight right;
   if (DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, &data, size,
                       nullptr, 0, &returned, nullptr))
     return HandOutLink(&link, made_link);
-  DWORD error = GetLastError();
+  *error = GetLastError();
   // A folder that did not become the link is not left in its place.
   SetDisposition(link.get());
-  return error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_NOT_SUPPORTED ||
-                 error == ERROR_INVALID_FUNCTION
-             ? LinkResult::kUnsupported
-             : LinkResult::kRefused;
+  return LinkResult::kRefused;
+}
+
+static_assert(kErrorInvalidFunction == ERROR_INVALID_FUNCTION &&
+              kErrorNotSupported == ERROR_NOT_SUPPORTED &&
+              kErrorPrivilegeNotHeld == ERROR_PRIVILEGE_NOT_HELD);
+
+struct SymlinkRight {
+  HANDLE token;
+  TOKEN_PRIVILEGES previous;
+};
+
+SymlinkRight* EnableSymlinkRight() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(),
+                        TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    return nullptr;
+  TOKEN_PRIVILEGES wanted;
+  wanted.PrivilegeCount = 1;
+  wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  TOKEN_PRIVILEGES previous = {};
+  DWORD size = sizeof(previous);
+  // A token without the right is left as it is: AdjustTokenPrivileges
+  // then succeeds with ERROR_NOT_ALL_ASSIGNED and changes nothing.
+  bool changed = LookupPrivilegeValueW(nullptr, L"SeCreateSymbolicLinkPrivilege",
+                                       &wanted.Privileges[0].Luid) &&
+                 AdjustTokenPrivileges(token, FALSE, &wanted, sizeof(previous),
+                                       &previous, &size) &&
+                 GetLastError() == ERROR_SUCCESS;
+  SymlinkRight* right =
+      changed ? new (std::nothrow) SymlinkRight{token, previous} : nullptr;
+  if (right == nullptr) {
+    if (changed)
+      AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
+    CloseHandle(token);
+  }
+  return right;
+}
+
+void RestoreSymlinkRight(SymlinkRight* right) {
+  if (right == nullptr) return;
+  AdjustTokenPrivileges(right->token, FALSE, &right->previous, 0, nullptr,
+                        nullptr);
+  CloseHandle(right->token);
+  delete right;
 }
 
 uint32_t ReadProfileString(const char16_t* section, const char16_t* key,

@@ -348,6 +348,31 @@ TEST_F(RunTest, StartedProgramsGetTheStartUpErrorMode) {
     EXPECT_FALSE(started.drive_errors_silenced) << fake::Utf8(started.command_line);
 }
 
+// The right to create symbolic links is enabled only while a link is
+// made: the started programs get the token as the tool was given it,
+// whether the right was held disabled (an elevated token), already
+// enabled by whoever started the tool, or not held at all.
+TEST_F(RunTest, StartedProgramsGetTheTokenAsItWas) {
+  for (fake::LinkRight right :
+       {fake::LinkRight::kDisabled, fake::LinkRight::kEnabled,
+        fake::LinkRight::kAbsent}) {
+    SetUp();
+    std::u16string root = fake::AddSteamRoot(u"D:");
+    fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+    fake::AddDirectoryLink(u"C:\\Fendragate\\8007", root);
+    fake::SetLinkRight(right);
+    EXPECT_EQ(RunQuorvel(), 0) << static_cast<int>(right);
+    EXPECT_EQ(fake::KindOf(root + u"\\steamapps\\common\\Bravo"),
+              right == fake::LinkRight::kAbsent
+                  ? std::nullopt
+                  : std::optional(fake::NodeKind::kDirectoryLink))
+        << static_cast<int>(right);
+    ASSERT_EQ(fake::StartedProcesses().size(), 2u);
+    for (const fake::StartedProcess& started : fake::StartedProcesses())
+      EXPECT_EQ(started.link_right, right) << Utf8(started.command_line);
+  }
+}
+
 TEST_F(RunTest, ExecutablePathTooLongEndsCleanly) {
   fake::AddSteamRoot(u"D:");
   fake::SetExecutablePath(u"C:\\" + std::u16string(260, u'x') + u"\\Quorvel.exe");
@@ -370,6 +395,28 @@ TEST_F(RunTest, ReadOnlyFolderNextToTheExecutableStillRuns) {
   EXPECT_EQ(fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\Alpha"),
             fake::NodeKind::kDirectoryLink);
   EXPECT_EQ(fake::StartedProcesses().size(), 2u);
+}
+
+// The executable started through a link in the Steam root's common: the
+// run holds the link its folder was found through as itself, so the
+// reset, which removes every other link there, leaves this one, and the
+// next start through the same path still finds the executable. No rule
+// of Windows keeps a link in place for what is open through it.
+TEST_F(RunTest, LinkTheExecutableWasStartedThroughStays) {
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  fake::AddFile(u"E:\\Tools\\Quorvel.exe", "MZ");
+  std::u16string link = root + u"\\steamapps\\common\\Tools";
+  fake::AddDirectoryLink(link, u"E:\\Tools");
+  fake::AddDirectoryLink(root + u"\\steamapps\\common\\Old", u"E:\\Tools");
+  fake::SetExecutablePath(link + u"\\Quorvel.exe");
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  EXPECT_EQ(fake::ListNames(root + u"\\steamapps\\common"),
+            std::vector<std::u16string>{u"Tools"});
+  EXPECT_EQ(fake::LinkTarget(link), u"E:\\Tools");
+  EXPECT_TRUE(fake::ReadFile(u"E:\\Tools\\Quorvel.log"));
+  EXPECT_TRUE(fake::ReadFile(u"E:\\Tools\\steam_config.ini"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/directory_link.h"
 #include "platform/held_folder.h"
 #include "platform/platform.h"
 #include "tests/by_path.h"
@@ -14,10 +15,12 @@
 namespace contract {
 namespace {
 
-// The entries other openers keep open while the steps run.
+// The entries other openers keep open while the steps run, and the right
+// to create symbolic links while a step has it enabled.
 struct Others {
   std::vector<platform::File*> files;
   std::vector<platform::Held*> holds;
+  platform::SymlinkRight* right = nullptr;
 };
 
 // A number field; 0xFFFFFFFF when it is none, which no step takes.
@@ -140,6 +143,31 @@ std::string LinkResultText(platform::LinkResult result) {
       return "unsupported";
   }
   return "?";
+}
+
+// The seam's link call alone, with the token as it is: the result, and
+// the error that refused the link's data.
+std::string LinkDataText(const char16_t* link, const char16_t* target) {
+  uint32_t error = 0;
+  std::string text = LinkResultText(by_path::MakeLinkData(link, target, &error));
+  return error == 0 ? text : text + " " + std::to_string(error);
+}
+
+// The right to create symbolic links enabled until a later step, or the
+// case's end, gives it back.
+std::string EnableLinkRightText(Others* others) {
+  if (others->right)
+    return "(enabled already)";
+  others->right = platform::EnableSymlinkRight();
+  return others->right ? "enabled" : "not held";
+}
+
+std::string RestoreLinkRightText(Others* others) {
+  if (!others->right)
+    return "(not enabled)";
+  platform::RestoreSymlinkRight(others->right);
+  others->right = nullptr;
+  return "ok";
 }
 
 struct ListWay {
@@ -330,7 +358,7 @@ std::string LinkMovedText(const std::vector<std::u16string>& a) {
                    platform::HoldFor::kKeeping))
     return "not held";
   platform::Held* link = nullptr;
-  platform::LinkResult made = platform::MakeLinkIn(
+  platform::LinkResult made = platform::MakeDirectoryLink(
       folder.get(), a[0].substr(slash + 1).c_str(), a[1].c_str(), &link);
   if (made != platform::LinkResult::kMade)
     return LinkResultText(made);
@@ -443,7 +471,7 @@ std::string DriveRootsText() {
 }
 
 // What one step gives on the machine.
-std::string Perform(const lines::Line& step) {
+std::string Perform(const lines::Line& step, Others* others) {
   const std::string& op = step.fields[0];
   std::vector<std::string> f(step.fields.begin() + 1, step.fields.end() - 1);
   std::vector<std::u16string> a;
@@ -466,6 +494,9 @@ std::string Perform(const lines::Line& step) {
     return ListText(p(0), way);
   if (op == "mkdir") return OkOr(MakeDirectoryByPath(arg(0)));
   if (op == "link-in") return LinkResultText(by_path::MakeLinkIn(p(0), p(1)));
+  if (op == "link-data") return LinkDataText(p(0), p(1));
+  if (op == "enable-link-right") return EnableLinkRightText(others);
+  if (op == "restore-link-right") return RestoreLinkRightText(others);
   if (op == "write") return WriteText(p(0), false);
   if (op == "create") return WriteText(p(0), true);
   if (op == "facts") return FactsOfOpened(p(0));
@@ -533,7 +564,8 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
     std::string expected;
     if (!lines::ExpandRepeats(step.fields.back(), &expected))
       expected = "(a repeat out of range)";
-    std::string found = step.fields.size() < 2 ? "(bad step)" : Perform(step);
+    std::string found =
+        step.fields.size() < 2 ? "(bad step)" : Perform(step, &others);
     if (found != expected)
       failures->push_back(Where(one, step) + step.fields[0] + " gave \"" +
                           found + "\", Windows gives \"" + expected + "\"");
@@ -542,6 +574,8 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
     platform::CloseFile(file);
   for (platform::Held* held : others.holds)
     platform::ReleaseHeld(held);
+  if (others.right)
+    platform::RestoreSymlinkRight(others.right);
   EndCase();
 }
 

@@ -15,15 +15,23 @@
 //                                                   once the listing is open
 //   mkdir P                ok | refused             CreateDirectoryW
 //   link-in P TARGET       made | taken | refused | unsupported
-//                                                   MakeLinkIn in a hold of
-//                                                   P's folder
+//                                                   MakeDirectoryLink in a
+//                                                   hold of P's folder
 //   link-moved P TARGET NAME  moved | taken back | made link's result
-//                                                   MakeLinkIn in a hold of
-//                                                   P's folder, the link
-//                                                   handed out and renamed
-//                                                   by it to NAME there
-//                                                   without replacing, or
-//                                                   removed by it
+//                                                   MakeDirectoryLink in a
+//                                                   hold of P's folder, the
+//                                                   link handed out and
+//                                                   renamed by it to NAME
+//                                                   there without replacing,
+//                                                   or removed by it
+//   link-data P TARGET     made | taken | refused [ERROR]
+//                                                   MakeLinkIn alone, the
+//                                                   token as it is, and the
+//                                                   error of the link's data
+//   enable-link-right      enabled | not held       EnableSymlinkRight, kept
+//                                                   until restored or the
+//                                                   case ends
+//   restore-link-right     ok                       RestoreSymlinkRight
 //   write P                ok | refused             OpenFileForWriting in a
 //                                                   hold of P's folder,
 //                                                   EmptyFile, "new" written

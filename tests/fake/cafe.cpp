@@ -20,9 +20,6 @@ OwnFolder::OwnFolder(std::u16string_view path) {
 
 void TakeSteamRoot(RunContext* ctx, std::u16string_view root) {
   ctx->steam_root.Assign(root);
-  PathBuffer store = ctx->steam_root;
-  store.RemoveLastComponent();
-  ctx->store_folder.HoldFound(store.view());
   ctx->steam_root_folder.HoldFound(root);
 }
 
@@ -44,7 +41,7 @@ void ResetCafeWithDrives(std::u16string_view letters) {
 void ResetCafeWithPaths(RunContext* ctx) {
   // Holds on the machine that goes must not outlive it.
   for (platform::HeldFolder* held :
-       {&ctx->executable_folder, &ctx->store_folder, &ctx->steam_root_folder,
+       {&ctx->executable_folder, &ctx->steam_root_folder,
         &ctx->steamapps, &ctx->common, &ctx->config})
     held->Release();
   // Nor what a run learned of it, or the names it gave.

@@ -26,8 +26,7 @@ struct OwnFolder {
   platform::HeldFolder folder;
 };
 
-// `ctx` takes `root` as the Steam root, holding it and its store folder
-// as discovery does.
+// `ctx` takes `root` as the Steam root, holding it as discovery does.
 void TakeSteamRoot(RunContext* ctx, std::u16string_view root);
 
 // A fresh machine with drive C: holding C:\Cafe and the executable, and

@@ -250,8 +250,10 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
 }
 
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target, Held** made_link) {
+                      const char16_t* target, uint32_t* error,
+                      Held** made_link) {
   fake::Count("MakeLinkIn");
+  *error = 0;
   fake::Machine& machine = fake::TheMachine();
   ParsedPath target_path;
   Location where;
@@ -276,13 +278,18 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   fake::Count("SetLinkData");
   node->open = false;
   // A system whose link call makes nothing sets no reparse point either
-  // (Wine 8 refuses it); the folder made for it goes again.
-  bool refused = machine.deny_links || machine.links_create_nothing;
-  if (refused || node->kind != NodeKind::kDirectory ||
+  // (Wine 8 refuses it); a symbolic link's data needs the right to create
+  // symbolic links enabled in the caller's token. The folder made for it
+  // goes again.
+  if (machine.links_create_nothing)
+    *error = kErrorNotSupported;
+  else if (fake::TokenRightOfCurrent() != fake::LinkRight::kEnabled)
+    *error = kErrorPrivilegeNotHeld;
+  if (*error != 0 || node->kind != NodeKind::kDirectory ||
       !node->children.empty()) {
     if (!fake::RefusesRemoval(*node) && node->parent)
       node->parent->Drop(node);
-    return refused ? LinkResult::kUnsupported : LinkResult::kRefused;
+    return LinkResult::kRefused;
   }
   node->kind = NodeKind::kDirectoryLink;
   node->target = std::u16string(fake::TextOf(target));

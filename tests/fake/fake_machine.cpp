@@ -261,7 +261,14 @@ void SetMediaPresent(char16_t letter, bool present) {
     drive->second.media = present;
 }
 
-void DenyLinkCreation(bool deny) { TheMachine().deny_links = deny; }
+void SetLinkRight(LinkRight right) {
+  TheMachine().new_token_right = right;
+  TheMachine().token_rights.clear();
+}
+
+void DenyLinkCreation(bool deny) {
+  SetLinkRight(deny ? LinkRight::kAbsent : LinkRight::kDisabled);
+}
 
 void LinksCreateNothing(bool create_nothing) {
   TheMachine().links_create_nothing = create_nothing;
@@ -305,6 +312,13 @@ thread_local std::u16string current_executable;
 
 int CurrentProcess() { return current_process; }
 
+LinkRight& TokenRightOfCurrent() {
+  Machine& machine = TheMachine();
+  return machine.token_rights.try_emplace(current_process,
+                                          machine.new_token_right)
+      .first->second;
+}
+
 const std::u16string& ExecutablePathOfCurrent() {
   return current_executable.empty() ? TheMachine().executable_path
                                     : current_executable;
@@ -312,6 +326,10 @@ const std::u16string& ExecutablePathOfCurrent() {
 
 void SetBetweenOperations(std::function<void()> act) {
   TheMachine().between_operations = std::move(act);
+}
+
+std::string_view OperationBeingMade() {
+  return TheMachine().operation_being_made;
 }
 
 void SetWaitForLock(std::function<bool()> wait) {

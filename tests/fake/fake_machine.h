@@ -20,6 +20,11 @@ namespace fake {
 
 enum class NodeKind { kFile, kDirectory, kDirectoryLink, kFileLink };
 
+// The right to create symbolic links in a process's token: an elevated
+// token holds it disabled, a standard one does not hold it, and a program
+// may have enabled it before it started the run.
+enum class LinkRight { kAbsent, kDisabled, kEnabled };
+
 struct StartedProcess {
   std::u16string application;  // empty when none was given
   std::u16string command_line;
@@ -31,6 +36,8 @@ struct StartedProcess {
   // Files this process held open for writing when it was started: what
   // was still unwritten in them was not there for the started program.
   size_t files_open = 0;
+  // The right to create symbolic links in the token it inherited.
+  LinkRight link_right = LinkRight::kDisabled;
 };
 
 // Empties the machine: no drives, no faults, no processes; executable at
@@ -133,7 +140,14 @@ void SetMediaPresent(char16_t letter, bool present);
 bool AttributesByPath(std::u16string_view path, uint32_t* attributes);
 bool MakeDirectoryByPath(std::u16string_view path);
 
-// Link creation fails as without the right to create symbolic links.
+// Every process's token holds the right to create symbolic links as
+// given from now on; the machine starts with it held disabled, as in an
+// elevated token. A link's data is refused with ERROR_PRIVILEGE_NOT_HELD
+// unless the right is enabled at the call.
+void SetLinkRight(LinkRight right);
+
+// Link creation fails as without the right to create symbolic links: the
+// token holds none (a standard one), or holds it disabled again.
 void DenyLinkCreation(bool deny);
 
 // No link can be made, as under Wine 8: its CreateSymbolicLinkW reports
@@ -172,6 +186,10 @@ void AttachDriveDuringFetch(char16_t letter, int times = 1);
 // Called after every platform operation, to act between two of them: a
 // process that moves folders, or a second run. Empty: nothing acts.
 void SetBetweenOperations(std::function<void()> act);
+
+// The platform operation being made when whatever acts between two of
+// them is called: its name, as OperationCounts() counts it.
+std::string_view OperationBeingMade();
 
 // Called while a run waits for the run lock that another process holds;
 // it returns once others have run, false when none can.

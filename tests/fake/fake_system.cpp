@@ -1,5 +1,6 @@
 // What the machine gives besides files: its executable path, clock,
-// command line, system folder, random generator and started processes.
+// command line, system folder, random generator, started processes and
+// the right to create symbolic links in each process's token.
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -112,6 +113,7 @@ Process* StartProcess(const char16_t* application, const char16_t* command_line,
   record.show_window = startup.show_window;
   record.drive_errors_silenced = machine.drive_errors_silenced;
   record.files_open = machine.files.size();
+  record.link_right = fake::TokenRightOfCurrent();
   machine.processes.push_back(record);
   auto handle = std::make_unique<Process>();
   handle->index = machine.processes.size() - 1;
@@ -124,6 +126,29 @@ void WaitForProcess(Process* process) {
   fake::Machine& machine = fake::TheMachine();
   if (fake::Owns(machine.process_handles, process))
     machine.processes[process->index].waited = true;
+}
+
+SymlinkRight* EnableSymlinkRight() {
+  fake::Count("EnableSymlinkRight");
+  fake::Machine& machine = fake::TheMachine();
+  fake::LinkRight& token = fake::TokenRightOfCurrent();
+  if (token == fake::LinkRight::kAbsent)
+    return nullptr;
+  auto right = std::make_unique<SymlinkRight>();
+  right->process = fake::CurrentProcess();
+  right->previous = token;
+  token = fake::LinkRight::kEnabled;
+  machine.symlink_rights.push_back(std::move(right));
+  return machine.symlink_rights.back().get();
+}
+
+void RestoreSymlinkRight(SymlinkRight* right) {
+  fake::Count("RestoreSymlinkRight");
+  fake::Machine& machine = fake::TheMachine();
+  if (!fake::Owns(machine.symlink_rights, right))
+    return;
+  machine.token_rights[right->process] = right->previous;
+  fake::Release(&machine.symlink_rights, right);
 }
 
 void CloseProcess(Process* process) {

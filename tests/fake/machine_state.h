@@ -92,6 +92,10 @@ struct Held {
 struct RunLock {
   int process = 0;
 };
+struct SymlinkRight {
+  int process = 0;
+  fake::LinkRight previous = fake::LinkRight::kDisabled;
+};
 struct RandomSource {};
 struct Process {
   size_t index = 0;
@@ -103,7 +107,10 @@ namespace fake {
 struct Machine {
   std::map<char16_t, Drive> drives;
 
-  bool deny_links = false;
+  // What every process's token starts with, and each process's own once
+  // it has asked for it.
+  LinkRight new_token_right = LinkRight::kDisabled;
+  std::map<int, LinkRight> token_rights;
   bool links_create_nothing = false;
   bool links_unremovable = false;
   std::set<std::u16string> uncreatable_files;
@@ -151,6 +158,7 @@ struct Machine {
   uint32_t last_lock_wait = 0;
 
   std::function<void()> between_operations;
+  const char* operation_being_made = "";
   // A taker of a lock another process holds waits through this; false
   // when no other process can run.
   std::function<bool()> wait_for_lock;
@@ -161,6 +169,7 @@ struct Machine {
   std::vector<std::unique_ptr<platform::File>> files;
   std::vector<std::unique_ptr<platform::RandomSource>> random_sources;
   std::vector<std::unique_ptr<platform::Process>> process_handles;
+  std::vector<std::unique_ptr<platform::SymlinkRight>> symlink_rights;
 };
 
 Machine& TheMachine();
@@ -171,6 +180,9 @@ void Count(const char* operation);
 
 // The process making the current call (1 unless set for a thread).
 int CurrentProcess();
+
+// The right to create symbolic links in the current process's token.
+LinkRight& TokenRightOfCurrent();
 
 // The executable path of the current process.
 const std::u16string& ExecutablePathOfCurrent();

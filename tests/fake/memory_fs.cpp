@@ -13,6 +13,7 @@ void Count(const char* operation) {
   ++machine.counts[operation];
   if (!machine.between_operations || machine.in_hook)
     return;
+  machine.operation_being_made = operation;
   machine.in_hook = true;
   machine.between_operations();
   machine.in_hook = false;
