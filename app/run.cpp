@@ -94,32 +94,17 @@ void ReleaseRun(RunContext* ctx) {
 // started meanwhile would act on listings the first has made stale. The
 // lock is given up before anything is started, so a hanging import or
 // client holds nobody up. A run that cannot have it touches nothing.
-class ScopedRunLock {
- public:
-  ScopedRunLock() {
-    platform::LockResult result;
-    lock_ = platform::TakeRunLock(kRunLockWaitMilliseconds, &result);
-  }
-  ~ScopedRunLock() { Release(); }
-  ScopedRunLock(const ScopedRunLock&) = delete;
-  ScopedRunLock& operator=(const ScopedRunLock&) = delete;
-
-  bool taken() const { return lock_ != nullptr; }
-  void Release() {
-    if (lock_)
-      platform::ReleaseRunLock(lock_);
-    lock_ = nullptr;
-  }
-
- private:
-  platform::RunLock* lock_ = nullptr;
-};
+platform::ScopedRunLock TakeRunLock() {
+  platform::LockResult result;
+  return platform::ScopedRunLock(
+      platform::TakeRunLock(kRunLockWaitMilliseconds, &result));
+}
 
 }  // namespace
 
 int RunQuorvel() {
-  ScopedRunLock lock;
-  if (!lock.taken())
+  platform::ScopedRunLock lock = TakeRunLock();
+  if (!lock.valid())
     return kExitFailure;
   // A drive without media must fail existence tests silently, never with
   // a system dialog; the started programs get the mode we were given.
@@ -127,7 +112,7 @@ int RunQuorvel() {
   RunContext ctx;
   RunEnd end = RunPhases(&ctx);
   ReleaseRun(&ctx);
-  lock.Release();
+  lock.Reset();
   platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;

@@ -1,17 +1,17 @@
 #include "app/settings.h"
 
-#include "platform/text_file.h"
+#include "guard/text_file.h"
 
 // An operator's edits must survive: only a path with nothing at it gets
 // the default text, and the create itself says whether something is
 // there, so nothing can appear between a look and the write.
 static void CreateDefaultSettings(const RunContext& ctx) {
-  TextFile file;
-  if (!OpenTextFile(ctx.executable_folder, ctx.settings_path,
-                    TextEncoding::kUtf16Le, &file, true))
+  guard::TextFile file;
+  if (!guard::OpenTextFile(ctx.executable_folder, ctx.settings_path,
+                           TextEncoding::kUtf16Le, &file, true))
     return;
-  WriteText(&file, kDefaultSettingsText);
-  CloseTextFile(&file);
+  guard::WriteText(&file, kDefaultSettingsText);
+  guard::CloseTextFile(&file);
 }
 
 void LoadSettings(RunContext* ctx) {

@@ -65,6 +65,10 @@ endfunction()
 # The folder's own headers, all at once: what they include is within
 # reach, and the compile line itself works.
 file(GLOB own RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${FOLDER}/*.h)
+# The Win32 side's own headers compile with its line alone.
+if(NOT "${TARGET}" STREQUAL "quorvel_win32")
+  list(FILTER own EXCLUDE REGEX "/win32_[^/]*\\.h$")
+endif()
 set(text "")
 foreach(header IN LISTS own)
   string(APPEND text "#include \"${header}\"\n")

@@ -83,6 +83,8 @@ function(quorvel_build_layers)
       # includes are held to its root too.
       file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
            ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+      # The Win32 side's own headers are compiled with it alone.
+      list(FILTER headers EXCLUDE REGEX "/win32_[^/]*\\.h$")
       list(TRANSFORM headers REPLACE "(.+)" "#include \"\\1\"\n")
       string(JOIN "" text ${headers})
       set(sources ${CMAKE_BINARY_DIR}/layer-headers/${folder}.cpp)

@@ -31,7 +31,10 @@ target_link_options(quorvel_win32_flags INTERFACE -municode -static)
 
 # The Win32 side of the seam, against the seam folder's include root; the
 # logic's libraries on top of it, each compiled once for every program.
-add_library(quorvel_win32 STATIC ${CMAKE_SOURCE_DIR}/platform/win32.cpp)
+add_library(quorvel_win32 STATIC
+  ${CMAKE_SOURCE_DIR}/platform/win32_files.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32_support.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32_system.cpp)
 target_include_directories(quorvel_win32 PRIVATE
                            ${QUORVEL_LAYERS_DIR}/${QUORVEL_SEAM_LAYER})
 target_link_libraries(quorvel_win32 PRIVATE quorvel_win32_flags quorvel_base

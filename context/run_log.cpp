@@ -12,8 +12,8 @@ constexpr size_t kMaxMessageArguments = 3;
 void OpenRunLog(RunContext* ctx) {
   if (ctx->log_path.empty())
     return;
-  OpenTextFile(ctx->executable_folder, ctx->log_path, TextEncoding::kUtf16Le,
-               &ctx->run_log);
+  guard::OpenTextFile(ctx->executable_folder, ctx->log_path,
+                      TextEncoding::kUtf16Le, &ctx->run_log);
 }
 
 // A line allocates once: the time and the arguments stay on the stack,
@@ -33,10 +33,8 @@ void LogLine(RunContext* ctx, const char16_t* message,
     if (count < std::size(all))
       all[count++] = arg;
   }
-  WriteText(&ctx->run_log,
-            FormatText(message, std::span<const FormatArg>(all, count)));
+  guard::WriteText(&ctx->run_log,
+                   FormatText(message, std::span<const FormatArg>(all, count)));
 }
 
-void CloseRunLog(RunContext* ctx) {
-  CloseTextFile(&ctx->run_log);
-}
+void CloseRunLog(RunContext* ctx) { guard::CloseTextFile(&ctx->run_log); }

@@ -1,13 +1,13 @@
-#include "platform/delete_matching.h"
+#include "guard/delete_matching.h"
 
 #include <string>
 #include <vector>
 
 #include "base/text_compare.h"
-#include "platform/directory_listing.h"
+#include "guard/directory_listing.h"
 #include "platform/platform.h"
 
-namespace platform {
+namespace guard {
 
 namespace {
 
@@ -16,15 +16,17 @@ struct NamedEntry {
   uint32_t attributes;
 };
 
-constexpr uint32_t kClearableAttributes =
-    kAttributeReadOnly | kAttributeHidden | kAttributeSystem;
+constexpr uint32_t kClearableAttributes = platform::kAttributeReadOnly |
+                                          platform::kAttributeHidden |
+                                          platform::kAttributeSystem;
 
 bool IsLinkEntry(uint32_t attributes) {
-  return (attributes & kAttributeReparsePoint) != 0;
+  return (attributes & platform::kAttributeReparsePoint) != 0;
 }
 
 bool IsRealFolderEntry(uint32_t attributes) {
-  return (attributes & kAttributeDirectory) && !IsLinkEntry(attributes);
+  return (attributes & platform::kAttributeDirectory) &&
+         !IsLinkEntry(attributes);
 }
 
 // The entries of `folder`, read through its handle and taken in full
@@ -33,9 +35,9 @@ bool IsRealFolderEntry(uint32_t attributes) {
 // the folder could not be listed to its end: what it holds is then
 // unknown.
 bool ListEntries(const HeldFolder& folder, std::vector<NamedEntry>* out) {
-  std::vector<DirectoryEntry> entries;
-  bool complete = ListHeld(folder.handle(), &entries);
-  for (const DirectoryEntry& entry : entries) {
+  std::vector<platform::DirectoryEntry> entries;
+  bool complete = platform::ListHeld(folder.handle(), &entries);
+  for (const platform::DirectoryEntry& entry : entries) {
     if (IsAddressableName(entry.name))
       out->push_back(NamedEntry{entry.name, entry.attributes});
   }
@@ -52,23 +54,25 @@ bool ChildPath(const HeldFolder& folder, std::u16string_view name,
 // the bits could land on whatever a link swapped in meanwhile leads to.
 bool DeleteMarkedFile(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold file;
-  if (!file.HoldChild(folder.handle(), name, true, HoldFor::kRemoving))
+  if (!file.HoldChild(folder.handle(), name, true,
+                      platform::HoldFor::kRemoving))
     return false;
-  const EntryFacts& facts = file.facts();
-  if ((facts.attributes & (kAttributeDirectory | kAttributeReparsePoint)) ||
+  const platform::EntryFacts& facts = file.facts();
+  if ((facts.attributes &
+       (platform::kAttributeDirectory | platform::kAttributeReparsePoint)) ||
       !IsNamedInside(facts, folder.leads_to(), name))
     return false;
   if (facts.names == 1)
-    SetHeldAttributes(file.get(), kAttributeNormal);
-  return RemoveHeld(file.get());
+    platform::SetHeldAttributes(file.get(), platform::kAttributeNormal);
+  return platform::RemoveHeld(file.get());
 }
 
 // A folder the walk cannot hold for removing (someone has it open) is
 // still emptied if it can be held at all.
 bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
   HeldFolder here;
-  bool removable = here.HoldOwn(folder, name, HoldFor::kRemoving);
-  if (!removable && !here.HoldOwn(folder, name, HoldFor::kKeeping))
+  bool removable = here.HoldOwn(folder, name, platform::HoldFor::kRemoving);
+  if (!removable && !here.HoldOwn(folder, name, platform::HoldFor::kKeeping))
     return false;
   std::vector<NamedEntry> children;
   ListEntries(here, &children);
@@ -77,8 +81,8 @@ bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
   if (!removable)
     return false;
   if (here.facts().attributes & kClearableAttributes)
-    SetHeldAttributes(here.handle(), kAttributeNormal);
-  return RemoveHeld(here.handle());
+    platform::SetHeldAttributes(here.handle(), platform::kAttributeNormal);
+  return platform::RemoveHeld(here.handle());
 }
 
 }  // namespace
@@ -94,12 +98,12 @@ bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
   PathBuffer own_name;
   own_name.Assign(name);
   if (IsLinkEntry(attributes))
-    return RemoveChild(folder.handle(), own_name.c_str());
-  if (attributes & kAttributeDirectory)
+    return platform::RemoveChild(folder.handle(), own_name.c_str());
+  if (attributes & platform::kAttributeDirectory)
     return DeleteFolder(folder, name);
   if (attributes & kClearableAttributes)
     return DeleteMarkedFile(folder, name);
-  return RemoveChild(folder.handle(), own_name.c_str());
+  return platform::RemoveChild(folder.handle(), own_name.c_str());
 }
 
 bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) {
@@ -122,11 +126,12 @@ bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) 
       all_gone = DeleteEntry(folder, child.name, child.attributes) && all_gone;
     } else if (IsRealFolderEntry(child.attributes)) {
       HeldFolder inside;
-      all_gone = inside.HoldOwn(folder, child.name, HoldFor::kKeeping) &&
-                 DeleteMatching(inside, name_pattern) && all_gone;
+      all_gone =
+          inside.HoldOwn(folder, child.name, platform::HoldFor::kKeeping) &&
+          DeleteMatching(inside, name_pattern) && all_gone;
     }
   }
   return all_gone;
 }
 
-}  // namespace platform
+}  // namespace guard

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 
-namespace platform {
+namespace guard {
 
 // Deletes every entry of the held `folder` whose long name matches
 // `name_pattern` ("*.*", "*.acf"), and every matching entry in its
@@ -30,4 +30,4 @@ bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern);
 bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
                  uint32_t attributes);
 
-}  // namespace platform
+}  // namespace guard

@@ -1,43 +1,43 @@
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 
 #include "base/text_compare.h"
 
-namespace platform {
+namespace guard {
 
-bool ScopedHold::Hold(const char16_t* path, bool as_itself, HoldFor purpose) {
+bool ScopedHold::Hold(const char16_t* path, bool as_itself,
+                      platform::HoldFor purpose) {
   Release();
-  held_ = HoldEntry(path, as_itself, purpose, &facts_);
-  return held_ != nullptr;
+  held_.Reset(platform::HoldEntry(path, as_itself, purpose, &facts_));
+  return held_.valid();
 }
 
-bool ScopedHold::HoldChild(Held* folder, std::u16string_view name,
-                           bool as_itself, HoldFor purpose) {
+bool ScopedHold::HoldChild(platform::Held* folder, std::u16string_view name,
+                           bool as_itself, platform::HoldFor purpose) {
   Release();
   PathBuffer own_name;
   if (folder == nullptr || !own_name.Assign(name))
     return false;
-  held_ = platform::HoldChild(folder, own_name.c_str(), as_itself, purpose,
-                              &facts_);
-  return held_ != nullptr;
+  held_.Reset(platform::HoldChild(folder, own_name.c_str(), as_itself,
+                                  purpose, &facts_));
+  return held_.valid();
 }
 
-bool ScopedHold::MakeFolder(Held* folder, std::u16string_view name) {
+bool ScopedHold::MakeFolder(platform::Held* folder, std::u16string_view name) {
   Release();
   PathBuffer own_name;
   if (folder == nullptr || !own_name.Assign(name))
     return false;
-  held_ = MakeFolderIn(folder, own_name.c_str(), &facts_);
-  return held_ != nullptr;
+  held_.Reset(platform::MakeFolderIn(folder, own_name.c_str(), &facts_));
+  return held_.valid();
 }
 
 void ScopedHold::Release() {
-  if (held_)
-    ReleaseHeld(held_);
-  held_ = nullptr;
-  facts_ = EntryFacts();
+  held_.Reset();
+  facts_ = platform::EntryFacts();
 }
 
-bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent_facts,
+bool IsNamedInside(const platform::EntryFacts& facts,
+                   const platform::EntryFacts& parent_facts,
                    std::u16string_view name) {
   // A file system that names none of its objects leaves the handle's own
   // facts to tell. A name that did not fit, or one given for one of the
@@ -61,15 +61,15 @@ bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent_facts,
          EqualsIgnoreCase(path.substr(start), name);
 }
 
-bool IsRealFolderFacts(const EntryFacts& facts) {
-  return (facts.attributes & kAttributeDirectory) &&
-         !(facts.attributes & kAttributeReparsePoint);
+bool IsRealFolderFacts(const platform::EntryFacts& facts) {
+  return (facts.attributes & platform::kAttributeDirectory) &&
+         !(facts.attributes & platform::kAttributeReparsePoint);
 }
 
 bool HeldFolder::HoldFound(std::u16string_view path) {
   Release();
   if (!path_.Assign(path) ||
-      !self_.Hold(path_.c_str(), true, HoldFor::kKeeping) ||
+      !self_.Hold(path_.c_str(), true, platform::HoldFor::kKeeping) ||
       !HoldThrough(nullptr, path)) {
     Release();
     return false;
@@ -82,7 +82,8 @@ bool HeldFolder::HoldFoundIn(const HeldFolder& parent,
   Release();
   if (!parent.held() || !path_.Assign(parent.path().view()) ||
       !path_.Join(name) ||
-      !self_.HoldChild(parent.inside(), name, true, HoldFor::kKeeping) ||
+      !self_.HoldChild(parent.inside(), name, true,
+                       platform::HoldFor::kKeeping) ||
       !HoldThrough(parent.inside(), name)) {
     Release();
     return false;
@@ -101,19 +102,20 @@ bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
   return HoldFoundIn(parent, name);
 }
 
-bool HeldFolder::HoldThrough(Held* parent, std::u16string_view name) {
-  if (self_.facts().attributes & kAttributeReparsePoint) {
-    bool held =
-        parent ? through_.HoldChild(parent, name, false, HoldFor::kKeeping)
-               : through_.Hold(path_.c_str(), false, HoldFor::kKeeping);
+bool HeldFolder::HoldThrough(platform::Held* parent, std::u16string_view name) {
+  if (self_.facts().attributes & platform::kAttributeReparsePoint) {
+    bool held = parent ? through_.HoldChild(parent, name, false,
+                                            platform::HoldFor::kKeeping)
+                       : through_.Hold(path_.c_str(), false,
+                                       platform::HoldFor::kKeeping);
     if (!held)
       return false;
   }
-  return (leads_to().attributes & kAttributeDirectory) != 0;
+  return (leads_to().attributes & platform::kAttributeDirectory) != 0;
 }
 
 bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
-                         HoldFor purpose) {
+                         platform::HoldFor purpose) {
   Release();
   if (!parent.held() || !path_.Assign(parent.path().view()) ||
       !path_.Join(name) ||
@@ -129,7 +131,8 @@ bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
 
 bool IsNameTaken(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold entry;
-  return entry.HoldChild(folder.inside(), name, true, HoldFor::kKeeping);
+  return entry.HoldChild(folder.inside(), name, true,
+                         platform::HoldFor::kKeeping);
 }
 
 void HeldFolder::Release() {
@@ -139,4 +142,4 @@ void HeldFolder::Release() {
   own_ = false;
 }
 
-}  // namespace platform
+}  // namespace guard

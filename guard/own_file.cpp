@@ -1,12 +1,13 @@
-#include "platform/own_file.h"
+#include "guard/own_file.h"
 
-namespace platform {
+namespace guard {
 
 namespace {
 
-constexpr uint32_t kKeptAttributes = kAttributeReadOnly | kAttributeHidden |
-                                     kAttributeSystem | kAttributeDirectory |
-                                     kAttributeReparsePoint;
+constexpr uint32_t kKeptAttributes =
+    platform::kAttributeReadOnly | platform::kAttributeHidden |
+    platform::kAttributeSystem | platform::kAttributeDirectory |
+    platform::kAttributeReparsePoint;
 
 std::u16string_view LastComponent(std::u16string_view path) {
   size_t slash = path.rfind(u'\\');
@@ -15,37 +16,37 @@ std::u16string_view LastComponent(std::u16string_view path) {
 
 }  // namespace
 
-bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
+bool IsOwnFileFacts(const platform::EntryFacts& facts,
+                    const platform::EntryFacts& parent,
                     std::u16string_view name) {
   return (facts.attributes & kKeptAttributes) == 0 && facts.names == 1 &&
          IsNamedInside(facts, parent, name);
 }
 
-File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
-                  bool create_only) {
+platform::ScopedFile OpenOwnFile(const HeldFolder& folder,
+                                 const PathBuffer& path, bool create_only) {
   std::u16string_view name = LastComponent(path.view());
   PathBuffer expected;
   if (!folder.held() || path.empty() || !expected.Assign(folder.path().view()) ||
       !expected.Join(name) || expected.view() != path.view())
-    return nullptr;
+    return {};
   PathBuffer own_name;
-  own_name.Assign(name);
-  EntryFacts facts;
-  File* file =
-      OpenFileForWriting(folder.inside(), own_name.c_str(), create_only, &facts);
-  if (!file)
-    return nullptr;
+  // The name is part of a path that fits a path buffer, so it fits one.
+  (void)own_name.Assign(name);
+  platform::EntryFacts facts;
+  platform::ScopedFile file(platform::OpenFileForWriting(
+      folder.inside(), own_name.c_str(), create_only, &facts));
+  if (!file.valid())
+    return {};
   // A file that was there keeps its content until it is known to be ours;
   // one this open made, and then found not to be ours, goes again.
   if (!IsOwnFileFacts(facts, folder.leads_to(), name)) {
-    DiscardFile(file);
-    return nullptr;
+    platform::DiscardFile(file.Release());
+    return {};
   }
-  if (!create_only && !EmptyFile(file)) {
-    CloseFile(file);
-    return nullptr;
-  }
+  if (!create_only && !platform::EmptyFile(file.get()))
+    return {};
   return file;
 }
 
-}  // namespace platform
+}  // namespace guard

@@ -1,25 +1,31 @@
-#include "platform/text_file.h"
+#include "guard/text_file.h"
 
-#include "platform/own_file.h"
+#include "guard/own_file.h"
+
+namespace guard {
+
+namespace {
 
 // Write errors are not checked: what cannot be written is lost, as with
 // the C runtime's streams.
-static void WritePending(TextFile* file) {
+void WritePending(TextFile* file) {
   if (file->keep_written)
     file->written += file->pending;
   if (!file->pending.empty())
-    platform::WriteToFile(file->file, file->pending.data(),
-                          file->pending.size());
+    (void)platform::WriteToFile(file->file.get(), file->pending.data(),
+                                file->pending.size());
   file->pending.clear();
 }
 
-bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
+}  // namespace
+
+bool OpenTextFile(const guard::HeldFolder& folder, const PathBuffer& path,
                   TextEncoding encoding, TextFile* out, bool create_only) {
-  out->file = platform::OpenOwnFile(folder, path, create_only);
+  out->file = guard::OpenOwnFile(folder, path, create_only);
   out->encoding = encoding;
   out->pending.clear();
   out->written.clear();
-  if (!out->file)
+  if (!out->file.valid())
     return false;
   out->pending.reserve(kTextFileBufferSize);
   out->pending.append(ByteOrderMark(encoding));
@@ -47,6 +53,7 @@ void CloseTextFile(TextFile* file) {
     return;
   WritePending(file);
   file->pending.shrink_to_fit();
-  platform::CloseFile(file->file);
-  file->file = nullptr;
+  file->file.Reset();
 }
+
+}  // namespace guard

@@ -10,14 +10,16 @@
 
 #include "base/encoding.h"
 #include "base/path_buffer.h"
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "platform/platform.h"
+
+namespace guard {
 
 // Encoded bytes are held back until this many are waiting.
 constexpr size_t kTextFileBufferSize = 64 * 1024;
 
 struct TextFile {
-  platform::File* file = nullptr;
+  platform::ScopedFile file;
   TextEncoding encoding = TextEncoding::kUtf16Le;
   // Encoded bytes not yet written, room for a full buffer taken at open.
   std::string pending;
@@ -26,14 +28,14 @@ struct TextFile {
   bool keep_written = false;
   std::string written;
 
-  bool is_open() const { return file != nullptr; }
+  bool is_open() const { return file.valid(); }
 };
 
 // Opens the file at `path`, directly in `folder`, from its start, not
 // shared, and writes the byte-order mark; with `create_only`, only where
 // nothing stands. False, with `out` left closed, when it cannot be opened
-// or is not the run's own to write (see platform/own_file.h).
-bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
+// or is not the run's own to write (see guard/own_file.h).
+bool OpenTextFile(const guard::HeldFolder& folder, const PathBuffer& path,
                   TextEncoding encoding, TextFile* out,
                   bool create_only = false);
 
@@ -45,3 +47,5 @@ void WriteText(TextFile* file, std::u16string_view text);
 // closed one. Whoever reads the file or starts another program must
 // close it first.
 void CloseTextFile(TextFile* file);
+
+}  // namespace guard

@@ -5,8 +5,8 @@
 #include "base/text_compare.h"
 #include "context/log_messages.h"
 #include "context/run_log.h"
-#include "platform/directory_link.h"
-#include "platform/held_folder.h"
+#include "guard/directory_link.h"
+#include "guard/held_folder.h"
 
 namespace {
 
@@ -29,20 +29,20 @@ bool IsOwnLeftover(const platform::EntryFacts& facts,
                                 platform::kAttributeSystem;
   bool directory = (facts.attributes & platform::kAttributeDirectory) != 0;
   bool link = (facts.attributes & platform::kAttributeReparsePoint) != 0;
-  return platform::IsNamedInside(facts, folder, name) &&
+  return guard::IsNamedInside(facts, folder, name) &&
          !(facts.attributes & kNotMade) &&
          (directory || (!link && facts.names == 1));
 }
 
 // The leftovers of earlier runs in the fixed path's folder go, through
 // its handle; a folder that is not empty stays, as Windows keeps it.
-void RemoveLeftovers(const platform::HeldFolder& folder) {
+void RemoveLeftovers(const guard::HeldFolder& folder) {
   std::vector<platform::DirectoryEntry> entries;
   platform::ListHeld(folder.inside(), &entries);
   for (const platform::DirectoryEntry& entry : entries) {
     if (!IsRunTemporaryName(entry.name))
       continue;
-    platform::ScopedHold leftover;
+    guard::ScopedHold leftover;
     if (leftover.HoldChild(folder.inside(), entry.name, true,
                            platform::HoldFor::kRemoving) &&
         IsOwnLeftover(leftover.facts(), folder.leads_to(), entry.name))
@@ -53,9 +53,8 @@ void RemoveLeftovers(const platform::HeldFolder& folder) {
 // Something stands at `name`: an entry that opens there, or one the
 // folder lists under it that cannot be opened (another opener that does
 // not share, rights that keep the run out).
-bool Stands(const platform::HeldFolder& folder, std::u16string_view name) {
-  if (platform::IsNameTaken(folder, name))
-    return true;
+bool Stands(const guard::HeldFolder& folder, std::u16string_view name) {
+  if (guard::IsNameTaken(folder, name)) return true;
   std::vector<platform::DirectoryEntry> entries;
   platform::ListHeld(folder.inside(), &entries);
   for (const platform::DirectoryEntry& entry : entries) {
@@ -69,22 +68,23 @@ bool Stands(const platform::HeldFolder& folder, std::u16string_view name) {
 // name, given its link data, then moved to `name` without replacing. A
 // name someone took meanwhile keeps what they put there, and the link
 // made is taken back; what stands there counts as found.
-bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
+bool LinkWhole(RunContext* ctx, const guard::HeldFolder& folder,
                const PathBuffer& name) {
   PathBuffer temporary;
-  platform::Held* link = nullptr;
+  platform::ScopedHeld link;
   platform::LinkResult made = platform::LinkResult::kTaken;
   while (made == platform::LinkResult::kTaken &&
          FormTemporaryName(ctx->next_temporary_number++, &temporary))
-    made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
-                                       ctx->steam_root.c_str(), &link);
+    made = guard::MakeDirectoryLink(folder.inside(), temporary.c_str(),
+                                    ctx->steam_root.c_str(), &link);
   if (made != platform::LinkResult::kMade)
     return false;
-  bool moved =
-      platform::RenameHeldInto(link, folder.inside(), name.c_str(), false);
+  bool moved = platform::RenameHeldInto(link.get(), folder.inside(),
+                                        name.c_str(), false);
+  // Taken back; one that cannot be stays under its temporary name, a
+  // leftover the next run removes.
   if (!moved)
-    platform::RemoveHeld(link);
-  platform::ReleaseHeld(link);
+    (void)platform::RemoveHeld(link.get());
   return moved || Stands(folder, name.view());
 }
 
@@ -104,8 +104,8 @@ bool EnsureFixedSteamPath(RunContext* ctx) {
   // the fixed path itself, even a link to a Steam root that moved or
   // vanished, is the operator's and stays. Where nothing can be held,
   // only what stands at the fixed path itself counts.
-  platform::HeldFolder root;
-  platform::HeldFolder folder;
+  guard::HeldFolder root;
+  guard::HeldFolder folder;
   bool held = root.HoldFound(drive.view()) &&
               folder.MakeOrHoldFoundIn(root, LastName(parent).view());
   if (held)

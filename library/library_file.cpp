@@ -2,7 +2,7 @@
 
 #include "base/format.h"
 #include "library/random_id.h"
-#include "platform/own_file.h"
+#include "guard/own_file.h"
 #include "steam/steam_layout.h"
 
 bool EscapeBackslashes(std::u16string_view path, PathBuffer* out) {
@@ -22,7 +22,7 @@ static void WriteEntry(RunContext* ctx, int32_t number,
                        std::u16string_view path, std::u16string_view label,
                        uint64_t content_id) {
   const FormatArg args[] = {number, path, label, content_id};
-  WriteText(&ctx->library_file, FormatText(kLibraryEntry, args));
+  guard::WriteText(&ctx->library_file, FormatText(kLibraryEntry, args));
 }
 
 // A config folder that is a link leads into someone else's folder: the
@@ -35,13 +35,13 @@ void BeginLibraryFile(RunContext* ctx) {
       ctx->library_file_path.Join(kLibraryFileName) &&
       ctx->config.HoldOwn(ctx->steam_root_folder, kConfigName,
                           platform::HoldFor::kKeeping))
-    OpenTextFile(ctx->config, ctx->library_file_path, TextEncoding::kUtf8,
-                 &ctx->library_file);
+    guard::OpenTextFile(ctx->config, ctx->library_file_path,
+                        TextEncoding::kUtf8, &ctx->library_file);
   uint64_t first_id = NextRandomId(ctx);
   if (!ctx->library_file.is_open())
     return;
   const FormatArg header_args[] = {first_id};
-  WriteText(&ctx->library_file, FormatText(kLibraryHeader, header_args));
+  guard::WriteText(&ctx->library_file, FormatText(kLibraryHeader, header_args));
   // Library 0 is the fixed path, as the file stores every path: escaped.
   PathBuffer fixed_path;
   EscapeBackslashes(kFixedSteamPath, &fixed_path);
@@ -61,8 +61,8 @@ void AppendLibraryEntry(RunContext* ctx, int32_t number,
 void SealLibraryFile(RunContext* ctx) {
   if (!ctx->library_file.is_open())
     return;
-  WriteText(&ctx->library_file, kLibraryClosing);
-  CloseTextFile(&ctx->library_file);
+  guard::WriteText(&ctx->library_file, kLibraryClosing);
+  guard::CloseTextFile(&ctx->library_file);
 }
 
 void FinishLibraryFile(RunContext* ctx) {
@@ -74,10 +74,9 @@ void FinishLibraryFile(RunContext* ctx) {
   PathBuffer copy = ctx->steam_root;
   if (!copy.Join(kSteamAppsName) || !copy.Join(kLibraryFileName))
     return;
-  platform::File* file = platform::OpenOwnFile(ctx->steamapps, copy, false);
-  if (!file)
+  platform::ScopedFile file = guard::OpenOwnFile(ctx->steamapps, copy, false);
+  if (!file.valid())
     return;
   const std::string& bytes = ctx->library_file.written;
-  platform::WriteToFile(file, bytes.data(), bytes.size());
-  platform::CloseFile(file);
+  (void)platform::WriteToFile(file.get(), bytes.data(), bytes.size());
 }

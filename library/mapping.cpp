@@ -3,8 +3,8 @@
 #include <string>
 
 #include "context/run_log.h"
-#include "platform/directory_link.h"
-#include "platform/directory_listing.h"
+#include "guard/directory_link.h"
+#include "guard/directory_listing.h"
 #include "steam/steam_layout.h"
 
 namespace {
@@ -22,8 +22,7 @@ bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
   PathBuffer common;
   if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
     return false;
-  platform::DirectoryListing listing(common.view(),
-                                     platform::kEverythingPattern);
+  guard::DirectoryListing listing(common.view(), guard::kEverythingPattern);
   platform::DirectoryEntry entry;
   while (listing.Next(&entry)) {
     if (platform::IsSubfolderEntry(entry)) {
@@ -71,9 +70,9 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
                             ctx->steamapps.handle(), manifest.c_str());
   bool linked = false;
   if (ctx->common.own() && !ctx->links_unsupported) {
-    platform::LinkResult made = platform::MakeDirectoryLink(
-        ctx->common.handle(), game_directory.c_str(),
-        paths.link_target.c_str());
+    platform::LinkResult made =
+        guard::MakeDirectoryLink(ctx->common.handle(), game_directory.c_str(),
+                                 paths.link_target.c_str());
     linked = made == platform::LinkResult::kMade;
     // Without the right to create links, each further try would only
     // make a folder and take it back again.

@@ -1,7 +1,7 @@
 #include "library/reset.h"
 
-#include "platform/delete_matching.h"
-#include "platform/directory_listing.h"
+#include "guard/delete_matching.h"
+#include "guard/directory_listing.h"
 #include "steam/steam_layout.h"
 
 void ResetSteamRoot(RunContext* ctx) {
@@ -13,6 +13,6 @@ void ResetSteamRoot(RunContext* ctx) {
     return;
   if (ctx->common.HoldOwn(ctx->steamapps, kCommonName,
                           platform::HoldFor::kKeeping))
-    platform::DeleteMatching(ctx->common, platform::kEverythingPattern);
-  platform::DeleteMatching(ctx->steamapps, kManifestPattern);
+    guard::DeleteMatching(ctx->common, guard::kEverythingPattern);
+  guard::DeleteMatching(ctx->steamapps, kManifestPattern);
 }

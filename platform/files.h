@@ -1,7 +1,8 @@
-// The operations the run needs from the operating system. The executable
-// links the Win32 implementation (win32.cpp); the unit tests link an
-// in-memory Windows-like machine instead. Every call reports failure by
-// its result and never throws.
+// The file operations the run needs from the operating system: entries,
+// folders held open, listings, files written, links and renames. The
+// executable links the Win32 implementation (win32_files.cpp); the unit
+// tests link an in-memory Windows-like machine instead. Every call
+// reports failure by its result and never throws.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/path_buffer.h"
+#include "base/scoped_handle.h"
 
 namespace platform {
 
@@ -21,42 +23,6 @@ constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
 constexpr uint32_t kAttributeNormal = 0x80;
 constexpr uint32_t kAttributeReparsePoint = 0x400;
-
-// Window states for a started process.
-constexpr uint16_t kShowHidden = 0;  // SW_HIDE
-constexpr uint16_t kShowWindow = 5;  // SW_SHOW: shown and activated as it is
-
-// Drive errors (a drive without media) fail silently instead of asking
-// the user; the mode the process was started with is kept.
-void SilenceDriveErrors();
-
-// Gives the process back the error mode it was started with, so that the
-// programs it starts inherit that one and not ours.
-void RestoreStartupErrorMode();
-
-// Full path of the running executable; false when it is longer than a
-// path buffer holds.
-bool GetExecutablePath(PathBuffer* out);
-
-// The drive roots, as GetLogicalDriveStringsW gives them: with a large enough buffer, fills it with the
-// drive roots ("C:\" NUL "D:\" NUL NUL) and returns the units written
-// without the final NUL; with a small one, fills nothing and returns the
-// units needed, final NUL included; 0 on failure.
-uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
-
-// What kind of drive a root ("X:\") is, as GetDriveTypeW tells; the
-// values are Windows' own. A drive keeps its kind without media.
-enum class DriveKind : uint32_t {
-  kUnknown = 0,
-  kNoRoot = 1,  // not a drive root
-  kRemovable = 2,
-  kFixed = 3,
-  kRemote = 4,
-  kCdRom = 5,
-  kRamDisk = 6,
-};
-
-DriveKind QueryDriveKind(const char16_t* root);
 
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.
@@ -241,89 +207,29 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
                       const char16_t* target, uint32_t* error,
                       Held** made_link = nullptr);
 
-// The right to create symbolic links as the process's token had it
-// before it was enabled.
-struct SymlinkRight;
-
-// Enables the right to create symbolic links in the process's token: an
-// elevated token holds it disabled, a standard one not at all. nullptr,
-// with the token unchanged, when it does not hold the right or cannot be
-// changed.
-SymlinkRight* EnableSymlinkRight();
-
-// Gives the token the right back as it was, so that the programs the run
-// starts later get the token they would have got.
-void RestoreSymlinkRight(SymlinkRight* right);
-
-// GetPrivateProfileStringW: the value of `key` in `section` of the INI
-// file at `path`, cut to `size` - 1 units, or `fallback`; returns the
-// units copied.
-uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
-                           const char16_t* fallback, char16_t* out,
-                           uint32_t size, const char16_t* path);
-
-// The lock that lets one run at a time rebuild the machine: a named
-// mutex in the global namespace, shared by every account and session.
-struct RunLock;
-
-enum class LockResult { kTaken, kTimedOut, kUnavailable };
-
-// Waits at most `wait_milliseconds` for the lock. A lock left by a run
-// that ended without giving it up is taken too. nullptr unless taken.
-RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result);
-
-void ReleaseRunLock(RunLock* lock);
-
-// The local wall-clock time.
-struct LocalTime {
-  int hour;
-  int minute;
-  int second;
+// The owners of what the calls above hand out, each closing its handle
+// on every path (base/scoped_handle.h).
+struct HeldTraits {
+  using Handle = Held*;
+  static constexpr Handle kInvalid = nullptr;
+  static void Close(Handle held) { ReleaseHeld(held); }
 };
-LocalTime ReadLocalTime();
+using ScopedHeld = ScopedHandle<HeldTraits>;
 
-// The system's cryptographic random generator ("RNG" of CNG).
-struct RandomSource;
-
-// nullptr when the generator cannot be opened.
-RandomSource* OpenRandomSource();
-
-// Fills `bytes` with 8 random bytes; false (and `bytes` untouched) on
-// failure.
-bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]);
-
-void CloseRandomSource(RandomSource* source);
-
-// The number of pieces of this process's full command line, split with
-// the shell's rules, the program's own name included; 0 when the line
-// cannot be split.
-int CountCommandLineArguments();
-
-// The folder of the 32-bit system programs, for example
-// C:\Windows\system32 for a 32-bit process.
-bool GetSystemProgramFolder(PathBuffer* out);
-
-// What a started process is given: every start-up field is zero except
-// the window state, which is set through STARTF_USESHOWWINDOW.
-struct StartupRecord {
-  uint16_t show_window;
+// A file is closed as it is; DiscardFile(file.Release()) takes back one
+// the open created.
+struct FileTraits {
+  using Handle = File*;
+  static constexpr Handle kInvalid = nullptr;
+  static void Close(Handle file) { CloseFile(file); }
 };
+using ScopedFile = ScopedHandle<FileTraits>;
 
-// A started process.
-struct Process;
-
-// CreateProcessW with no handle inheritance, NORMAL_PRIORITY_CLASS only,
-// and this process's environment and current folder. `application` may
-// be nullptr: the first word of `command_line` then names the program.
-// nullptr when the process could not be started.
-Process* StartProcess(const char16_t* application,
-                      const char16_t* command_line,
-                      const StartupRecord& startup);
-
-// Waits without a time limit until the process has ended.
-void WaitForProcess(Process* process);
-
-// Closes the process and thread handles.
-void CloseProcess(Process* process);
+struct ListingTraits {
+  using Handle = Listing*;
+  static constexpr Handle kInvalid = nullptr;
+  static void Close(Handle listing) { FindClose(listing); }
+};
+using ScopedListing = ScopedHandle<ListingTraits>;
 
 }  // namespace platform

@@ -1,54 +1,25 @@
-// The platform operations over Win32. Wide text is char16_t everywhere
-// else; it becomes wchar_t only in this file.
-#include <windows.h>
-
-#include <ntdef.h>
-#include <sddl.h>
-#include <winternl.h>
-#include <shellapi.h>
+// The file operations of the seam over Win32: entries, holds, listings,
+// files written, copies, links and renames. Wide text is char16_t
+// everywhere else; it becomes wchar_t only in the Win32 files.
+#include "platform/win32_support.h"
 
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <utility>
 
-#include "platform/platform.h"
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t),
-              "Win32 wide text must be UTF-16 units");
-static_assert(MAX_PATH == kPathCapacity,
-              "a path buffer holds exactly MAX_PATH units");
+#include "platform/files.h"
 
 namespace platform {
 
 namespace {
-
-const wchar_t* Wide(const char16_t* text) {
-  return reinterpret_cast<const wchar_t*>(text);
-}
-
-wchar_t* Wide(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
-
-// Stores a system-supplied path, refusing one longer than a path buffer.
-bool AssignWide(const wchar_t* text, DWORD length, PathBuffer* out) {
-  if (length == 0 || length > kMaxPathLength) return false;
-  return out->Assign(std::u16string_view(
-      reinterpret_cast<const char16_t*>(text), length));
-}
 
 void CopyEntry(const WIN32_FIND_DATAW& data, DirectoryEntry* entry) {
   static_assert(sizeof(entry->name) == sizeof(data.cFileName));
   std::memcpy(entry->name, data.cFileName, sizeof(entry->name));
   entry->name[kPathCapacity - 1] = u'\0';
   entry->attributes = data.dwFileAttributes;
-}
-
-using EntryPoint = void (*)();
-
-// GetProcAddress hands back a generic pointer; going through a plain
-// void (*)() keeps the compiler from warning about the final cast.
-EntryPoint FindEntryPoint(HMODULE module, const char* name) {
-  return reinterpret_cast<EntryPoint>(GetProcAddress(module, name));
 }
 
 // The facts of an opened entry, from its handle. A folder has one name;
@@ -78,73 +49,54 @@ bool ReadFacts(HANDLE handle, EntryFacts* facts) {
     start += 4;
     length -= 4;
   }
-  AssignWide(start, length, &facts->final_path);
+  // A final path longer than a path buffer is left empty, as said above.
+  (void)AssignWide(start, length, &facts->final_path);
   return true;
 }
 
-// The error mode the process was started with, kept while ours holds.
-UINT g_startup_error_mode = 0;
-bool g_error_mode_changed = false;
+// The entry goes when its last handle closes.
+[[nodiscard]] bool SetDisposition(HANDLE handle) {
+  FILE_DISPOSITION_INFO info;
+  info.DeleteFile = TRUE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &info,
+                                    sizeof(info));
+}
 
 }  // namespace
-
-void SilenceDriveErrors() {
-  UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  if (!g_error_mode_changed) g_startup_error_mode = previous;
-  g_error_mode_changed = true;
-}
-
-void RestoreStartupErrorMode() {
-  if (!g_error_mode_changed) return;
-  SetErrorMode(g_startup_error_mode);
-  g_error_mode_changed = false;
-}
-
-bool GetExecutablePath(PathBuffer* out) {
-  // Long enough for any path the system can give, so that a truncated
-  // result is never mistaken for a real one.
-  constexpr DWORD kCapacity = 32768;
-  static wchar_t path[kCapacity];
-  DWORD length = GetModuleFileNameW(nullptr, path, kCapacity);
-  if (length >= kCapacity) return false;
-  return AssignWide(path, length, out);
-}
-
-uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
-  return GetLogicalDriveStringsW(length, Wide(buffer));
-}
-
-DriveKind QueryDriveKind(const char16_t* root) {
-  UINT kind = GetDriveTypeW(Wide(root));
-  return kind <= DRIVE_RAMDISK ? static_cast<DriveKind>(kind)
-                               : DriveKind::kUnknown;
-}
 
 bool PathExists(const char16_t* path) {
   return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// A find handle, closed by FindClose rather than CloseHandle.
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static constexpr Handle kInvalid = nullptr;
+  static void Close(Handle handle) { ::FindClose(handle); }
+};
+
+}  // namespace
+
 struct Listing {
-  HANDLE handle;
+  ScopedHandle<FindHandleTraits> handle;
   bool at_end;
 };
 
 Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry) {
   WIN32_FIND_DATAW data;
-  HANDLE handle = FindFirstFileW(Wide(pattern), &data);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  Listing* listing = new (std::nothrow) Listing{handle, false};
-  if (listing == nullptr) {
-    ::FindClose(handle);
-    return nullptr;
-  }
-  CopyEntry(data, entry);
+  ScopedHandle<FindHandleTraits> handle(
+      FromCreateFile(FindFirstFileW(Wide(pattern), &data)));
+  if (!handle.valid()) return nullptr;
+  Listing* listing = new (std::nothrow) Listing{std::move(handle), false};
+  if (listing != nullptr) CopyEntry(data, entry);
   return listing;
 }
 
 bool FindNext(Listing* listing, DirectoryEntry* entry) {
   WIN32_FIND_DATAW data;
-  if (!FindNextFileW(listing->handle, &data)) {
+  if (!FindNextFileW(listing->handle.get(), &data)) {
     listing->at_end = GetLastError() == ERROR_NO_MORE_FILES;
     return false;
   }
@@ -154,94 +106,10 @@ bool FindNext(Listing* listing, DirectoryEntry* entry) {
 
 bool ListedToTheEnd(const Listing* listing) { return listing->at_end; }
 
-void FindClose(Listing* listing) {
-  if (listing == nullptr) return;
-  ::FindClose(listing->handle);
-  delete listing;
-}
-
-namespace {
-
-using NtCreateFileFunction = LONG(NTAPI*)(HANDLE*, ACCESS_MASK,
-                                          OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*,
-                                          LARGE_INTEGER*, ULONG, ULONG, ULONG,
-                                          ULONG, void*, ULONG);
-
-// An open relative to a folder's handle is only to be had below Win32;
-// ntdll.dll is in every process already.
-NtCreateFileFunction FindNtCreateFile() {
-  static NtCreateFileFunction create = reinterpret_cast<NtCreateFileFunction>(
-      FindEntryPoint(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile"));
-  return create;
-}
-
-// NtCreateFile dispositions and options.
-constexpr ULONG kOpenExisting = 1;  // FILE_OPEN
-constexpr ULONG kCreateNew = 2;     // FILE_CREATE
-constexpr ULONG kOpenAlways = 3;    // FILE_OPEN_IF
-constexpr ULONG kDirectoryOnly = 0x00000001;  // FILE_DIRECTORY_FILE
-constexpr ULONG kFileOnly = 0x00000040;       // FILE_NON_DIRECTORY_FILE
-constexpr ULONG kSequential = 0x00000004;     // FILE_SEQUENTIAL_ONLY
-constexpr ULONG kOpenAsItself = 0x00200000 |  // FILE_OPEN_REPARSE_POINT
-                                0x00004000 |  // FILE_OPEN_FOR_BACKUP_INTENT
-                                0x00000020;   // FILE_SYNCHRONOUS_IO_NONALERT
-constexpr ULONG kOpenFollowing = kOpenAsItself & ~0x00200000;
-// What the run makes or writes, the folder's rights applying in full as
-// they do to CreateFileW without backup semantics.
-constexpr ULONG kCreateAsItself = kOpenAsItself & ~0x00004000;
-constexpr ULONG_PTR kCreated = 2;  // FILE_CREATED in the status block
-
-// Only a name of the folder itself: no separator, no stream, no "." or
-// "..", and not empty.
-bool IsChildName(const char16_t* name) {
-  size_t length = wcslen(Wide(name));
-  return length != 0 && length <= kMaxPathLength &&
-         std::wcspbrk(Wide(name), L"\\/:") == nullptr &&
-         std::wcscmp(Wide(name), L".") != 0 &&
-         std::wcscmp(Wide(name), L"..") != 0;
-}
-
-// Opens `name` directly inside the folder `folder` through its handle: no
-// path is walked, and the name is taken as stored. A name with a
-// separator or a stream in it, or none at all, would be something else. The status
-// is NTSTATUS, negative on failure; `information` tells whether the open
-// created the entry.
-LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
-               ULONG attributes, ULONG share, ULONG disposition, ULONG options,
-               HANDLE* out, ULONG_PTR* information) {
-  constexpr LONG kInvalidName = static_cast<LONG>(0xC0000033);
-  NtCreateFileFunction create = FindNtCreateFile();
-  size_t length = wcslen(Wide(name));
-  if (create == nullptr) return static_cast<LONG>(0xC0000002);
-  if (!IsChildName(name)) return kInvalidName;
-  UNICODE_STRING text;
-  text.Buffer = const_cast<wchar_t*>(Wide(name));
-  text.Length = text.MaximumLength =
-      static_cast<USHORT>(length * sizeof(wchar_t));
-  OBJECT_ATTRIBUTES object;
-  InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, folder,
-                             nullptr);
-  IO_STATUS_BLOCK status;
-  status.Information = 0;
-  LONG result = create(out, access, &object, &status, nullptr, attributes,
-                       share, disposition, options, nullptr, 0);
-  if (result < 0) *out = nullptr;
-  if (information != nullptr) *information = status.Information;
-  return result;
-}
-
-// The entry goes when its last handle closes.
-bool SetDisposition(HANDLE handle) {
-  FILE_DISPOSITION_INFO info;
-  info.DeleteFile = TRUE;
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &info,
-                                    sizeof(info));
-}
-
-}  // namespace
+void FindClose(Listing* listing) { delete listing; }
 
 struct Held {
-  HANDLE handle;
+  ScopedWin32Handle handle;
 };
 
 namespace {
@@ -257,11 +125,10 @@ DWORD HoldAccess(HoldFor purpose) {
 
 // The handle becomes a hold once its facts are read; it is closed on
 // every other path.
-Held* KeepHandle(HANDLE handle, EntryFacts* facts) {
-  Held* held = nullptr;
-  if (ReadFacts(handle, facts)) held = new (std::nothrow) Held{handle};
-  if (held == nullptr) CloseHandle(handle);
-  return held;
+Held* KeepHandle(HANDLE opened, EntryFacts* facts) {
+  ScopedWin32Handle handle(opened);
+  if (!ReadFacts(handle.get(), facts)) return nullptr;
+  return new (std::nothrow) Held{std::move(handle)};
 }
 
 }  // namespace
@@ -270,18 +137,18 @@ Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
                 EntryFacts* facts) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (as_itself) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE handle =
+  HANDLE handle = FromCreateFile(
       CreateFileW(Wide(path), HoldAccess(purpose),
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                  flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+                  flags, nullptr));
+  if (handle == nullptr) return nullptr;
   return KeepHandle(handle, facts);
 }
 
 Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
                 HoldFor purpose, EntryFacts* facts) {
   HANDLE handle = nullptr;
-  if (OpenChild(folder->handle, name, HoldAccess(purpose), 0,
+  if (OpenChild(folder->handle.get(), name, HoldAccess(purpose), 0,
                 FILE_SHARE_READ | FILE_SHARE_WRITE, kOpenExisting,
                 as_itself ? kOpenAsItself : kOpenFollowing, &handle,
                 nullptr) < 0)
@@ -291,7 +158,7 @@ Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
 
 Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
   HANDLE handle = nullptr;
-  if (OpenChild(folder->handle, name, HoldAccess(HoldFor::kKeeping),
+  if (OpenChild(folder->handle.get(), name, HoldAccess(HoldFor::kKeeping),
                 FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE,
                 kCreateNew, kCreateAsItself | kDirectoryOnly, &handle,
                 nullptr) < 0)
@@ -303,24 +170,20 @@ bool SetHeldAttributes(Held* held, uint32_t attributes) {
   FILE_BASIC_INFO info;
   std::memset(&info, 0, sizeof(info));  // zero times stay as they are
   info.FileAttributes = attributes;
-  return SetFileInformationByHandle(held->handle, FileBasicInfo, &info,
+  return SetFileInformationByHandle(held->handle.get(), FileBasicInfo, &info,
                                     sizeof(info));
 }
 
-bool RemoveHeld(Held* held) { return SetDisposition(held->handle); }
+bool RemoveHeld(Held* held) { return SetDisposition(held->handle.get()); }
 
-void ReleaseHeld(Held* held) {
-  if (held == nullptr) return;
-  CloseHandle(held->handle);
-  delete held;
-}
+void ReleaseHeld(Held* held) { delete held; }
 
 bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
   // Room for a few hundred entries a call; FileNameLength is in bytes.
   alignas(8) static char buffer[64 * 1024];
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   for (;;) {
-    if (!GetFileInformationByHandleEx(folder->handle, kind, buffer,
+    if (!GetFileInformationByHandleEx(folder->handle.get(), kind, buffer,
                                       sizeof(buffer)))
       return GetLastError() == ERROR_NO_MORE_FILES;
     kind = FileIdBothDirectoryInfo;
@@ -342,17 +205,16 @@ bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
 
 bool RemoveChild(Held* folder, const char16_t* name) {
   HANDLE handle = nullptr;
-  if (OpenChild(folder->handle, name, DELETE | SYNCHRONIZE, 0,
+  if (OpenChild(folder->handle.get(), name, DELETE | SYNCHRONIZE, 0,
                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                 kOpenExisting, kOpenAsItself, &handle, nullptr) < 0)
     return false;
-  bool removed = SetDisposition(handle);
-  CloseHandle(handle);
-  return removed;
+  ScopedWin32Handle entry(handle);
+  return SetDisposition(entry.get());
 }
 
 struct File {
-  HANDLE handle;
+  ScopedWin32Handle handle;
   bool created;
 };
 
@@ -360,24 +222,22 @@ File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
                          EntryFacts* facts) {
   HANDLE handle = nullptr;
   ULONG_PTR information = 0;
-  if (OpenChild(folder->handle, name,
+  if (OpenChild(folder->handle.get(), name,
                 FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
                 FILE_ATTRIBUTE_NORMAL, 0,
                 create_only ? kCreateNew : kOpenAlways,
                 kCreateAsItself | kFileOnly, &handle, &information) < 0)
     return nullptr;
-  File* file = nullptr;
-  if (ReadFacts(handle, facts))
-    file = new (std::nothrow) File{handle, information == kCreated};
-  if (file == nullptr) CloseHandle(handle);
-  return file;
+  ScopedWin32Handle opened(handle);
+  if (!ReadFacts(opened.get(), facts)) return nullptr;
+  return new (std::nothrow) File{std::move(opened), information == kCreated};
 }
 
 bool EmptyFile(File* file) {
   LARGE_INTEGER start;
   start.QuadPart = 0;
-  return SetFilePointerEx(file->handle, start, nullptr, FILE_BEGIN) &&
-         SetEndOfFile(file->handle);
+  return SetFilePointerEx(file->handle.get(), start, nullptr, FILE_BEGIN) &&
+         SetEndOfFile(file->handle.get());
 }
 
 bool WriteToFile(File* file, const void* data, size_t size) {
@@ -385,7 +245,7 @@ bool WriteToFile(File* file, const void* data, size_t size) {
   while (size > 0) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(file->handle, next, chunk, &written, nullptr)) return false;
+    if (!WriteFile(file->handle.get(), next, chunk, &written, nullptr)) return false;
     if (written == 0) return false;
     next += written;
     size -= written;
@@ -393,7 +253,7 @@ bool WriteToFile(File* file, const void* data, size_t size) {
   return true;
 }
 
-bool FlushFile(File* file) { return FlushFileBuffers(file->handle) != FALSE; }
+bool FlushFile(File* file) { return FlushFileBuffers(file->handle.get()) != FALSE; }
 
 namespace {
 
@@ -424,7 +284,7 @@ bool RenameInto(HANDLE handle, Held* folder, const char16_t* name,
   } data;
   std::memset(&data, 0, sizeof(data));
   data.info.ReplaceIfExists = replace ? TRUE : FALSE;
-  data.info.RootDirectory = folder->handle;
+  data.info.RootDirectory = folder->handle.get();
   data.info.FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
   std::memcpy(data.info.FileName, name, length * sizeof(wchar_t));
   IO_STATUS_BLOCK status;
@@ -436,49 +296,25 @@ bool RenameInto(HANDLE handle, Held* folder, const char16_t* name,
 
 bool RenameFileInto(File* file, Held* folder, const char16_t* name,
                     bool replace) {
-  return RenameInto(file->handle, folder, name, replace);
+  return RenameInto(file->handle.get(), folder, name, replace);
 }
 
 bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
                     bool replace) {
-  return RenameInto(entry->handle, folder, name, replace);
+  return RenameInto(entry->handle.get(), folder, name, replace);
 }
 
-void CloseFile(File* file) {
-  if (file == nullptr) return;
-  CloseHandle(file->handle);
-  delete file;
-}
+void CloseFile(File* file) { delete file; }
 
 void DiscardFile(File* file) {
   if (file == nullptr) return;
-  if (file->created) SetDisposition(file->handle);
+  // One that cannot be removed is closed as it is: the caller has no
+  // other way left to take it back.
+  if (file->created) (void)SetDisposition(file->handle.get());
   CloseFile(file);
 }
 
 namespace {
-
-// Closes a handle on every path.
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  // The handle is the caller's to close from now on.
-  HANDLE Release() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 // The bits a copy takes from its source.
 constexpr DWORD kCopiedAttributes =
@@ -500,9 +336,9 @@ bool CopyContent(HANDLE from, HANDLE to) {
 }  // namespace
 
 bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
-  ScopedHandle source(CreateFileW(Wide(from), GENERIC_READ, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  ScopedWin32Handle source(FromCreateFile(
+      CreateFileW(Wide(from), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)));
   FILE_BASIC_INFO info;
   if (!source.valid() ||
       !GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info,
@@ -516,12 +352,12 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
   DWORD attributes =
       (info.FileAttributes & kCopiedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
   HANDLE made = nullptr;
-  if (OpenChild(folder->handle, name,
+  if (OpenChild(folder->handle.get(), name,
                 FILE_GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE,
                 attributes & ~FILE_ATTRIBUTE_READONLY, 0, kCreateNew,
                 kCreateAsItself | kFileOnly | kSequential, &made, nullptr) < 0)
     return false;
-  ScopedHandle copy(made);
+  ScopedWin32Handle copy(made);
   FILETIME written;
   written.dwLowDateTime = info.LastWriteTime.LowPart;
   written.dwHighDateTime = static_cast<DWORD>(info.LastWriteTime.HighPart);
@@ -535,8 +371,9 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
                                    sizeof(basic)))
       return true;
   }
-  // A copy cut short is not left behind.
-  SetDisposition(copy.get());
+  // A copy cut short is not left behind; one that cannot be removed
+  // leaves the call failed all the same.
+  (void)SetDisposition(copy.get());
   return false;
 }
 
@@ -593,14 +430,12 @@ namespace {
 
 // The link just made, as a hold of its own; without room for one it is
 // taken back, never left unheld.
-LinkResult HandOutLink(ScopedHandle* link, Held** made_link) {
+LinkResult HandOutLink(ScopedWin32Handle* link, Held** made_link) {
   if (made_link == nullptr) return LinkResult::kMade;
-  *made_link = new (std::nothrow) Held{link->get()};
-  if (*made_link != nullptr) {
-    link->Release();
-    return LinkResult::kMade;
-  }
-  SetDisposition(link->get());
+  *made_link = new (std::nothrow) Held{std::move(*link)};
+  if (*made_link != nullptr) return LinkResult::kMade;
+  // Refused whether or not it can be taken back: it is not held.
+  (void)SetDisposition(link->get());
   return LinkResult::kRefused;
 }
 
@@ -618,270 +453,27 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   // out, but at worst makes the link's data be refused.
   constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);
   HANDLE made = nullptr;
-  LONG status = OpenChild(folder->handle, name,
+  LONG status = OpenChild(folder->handle.get(), name,
                           FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES |
                               DELETE | SYNCHRONIZE,
                           FILE_ATTRIBUTE_NORMAL, 0, kCreateNew,
                           kCreateAsItself | kDirectoryOnly, &made, nullptr);
   if (status == kNameCollision) return LinkResult::kTaken;
   if (status < 0) return LinkResult::kRefused;
-  ScopedHandle link(made);
+  ScopedWin32Handle link(made);
   DWORD returned = 0;
   if (DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, &data, size,
                       nullptr, 0, &returned, nullptr))
     return HandOutLink(&link, made_link);
   *error = GetLastError();
-  // A folder that did not become the link is not left in its place.
-  SetDisposition(link.get());
+  // A folder that did not become the link is not left in its place; the
+  // refusal stands whether or not it goes.
+  (void)SetDisposition(link.get());
   return LinkResult::kRefused;
 }
 
 static_assert(kErrorInvalidFunction == ERROR_INVALID_FUNCTION &&
               kErrorNotSupported == ERROR_NOT_SUPPORTED &&
               kErrorPrivilegeNotHeld == ERROR_PRIVILEGE_NOT_HELD);
-
-struct SymlinkRight {
-  HANDLE token;
-  TOKEN_PRIVILEGES previous;
-};
-
-SymlinkRight* EnableSymlinkRight() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(),
-                        TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
-    return nullptr;
-  TOKEN_PRIVILEGES wanted;
-  wanted.PrivilegeCount = 1;
-  wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  TOKEN_PRIVILEGES previous = {};
-  DWORD size = sizeof(previous);
-  // A token without the right is left as it is: AdjustTokenPrivileges
-  // then succeeds with ERROR_NOT_ALL_ASSIGNED and changes nothing.
-  bool changed = LookupPrivilegeValueW(nullptr, L"SeCreateSymbolicLinkPrivilege",
-                                       &wanted.Privileges[0].Luid) &&
-                 AdjustTokenPrivileges(token, FALSE, &wanted, sizeof(previous),
-                                       &previous, &size) &&
-                 GetLastError() == ERROR_SUCCESS;
-  SymlinkRight* right =
-      changed ? new (std::nothrow) SymlinkRight{token, previous} : nullptr;
-  if (right == nullptr) {
-    if (changed)
-      AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
-    CloseHandle(token);
-  }
-  return right;
-}
-
-void RestoreSymlinkRight(SymlinkRight* right) {
-  if (right == nullptr) return;
-  AdjustTokenPrivileges(right->token, FALSE, &right->previous, 0, nullptr,
-                        nullptr);
-  CloseHandle(right->token);
-  delete right;
-}
-
-uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
-                           const char16_t* fallback, char16_t* out,
-                           uint32_t size, const char16_t* path) {
-  return GetPrivateProfileStringW(Wide(section), Wide(key), Wide(fallback),
-                                  Wide(out), size, Wide(path));
-}
-
-struct RunLock {
-  HANDLE mutex;
-};
-
-namespace {
-
-// Every account may wait on the lock and give it back, so that runs of
-// different users and sessions take turns; no one else may change it.
-constexpr wchar_t kRunLockName[] = L"Global\\Quorvel.SteamRebuild";
-constexpr wchar_t kRunLockSecurity[] = L"D:(A;;0x00100001;;;WD)";
-
-HANDLE OpenRunLockMutex() {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
-          kRunLockSecurity, SDDL_REVISION_1, &descriptor, nullptr))
-    return nullptr;
-  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
-  // An existing lock is opened with just the rights to wait and release.
-  HANDLE mutex = CreateMutexExW(&attributes, kRunLockName, 0,
-                                SYNCHRONIZE | MUTEX_MODIFY_STATE);
-  LocalFree(descriptor);
-  return mutex;
-}
-
-}  // namespace
-
-RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
-  *result = LockResult::kUnavailable;
-  HANDLE mutex = OpenRunLockMutex();
-  if (mutex == nullptr) return nullptr;
-  DWORD waited = WaitForSingleObject(mutex, wait_milliseconds);
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-    RunLock* lock = new (std::nothrow) RunLock{mutex};
-    if (lock != nullptr) {
-      *result = LockResult::kTaken;
-      return lock;
-    }
-    ReleaseMutex(mutex);
-  } else if (waited == WAIT_TIMEOUT) {
-    *result = LockResult::kTimedOut;
-  }
-  CloseHandle(mutex);
-  return nullptr;
-}
-
-void ReleaseRunLock(RunLock* lock) {
-  if (lock == nullptr) return;
-  ReleaseMutex(lock->mutex);
-  CloseHandle(lock->mutex);
-  delete lock;
-}
-
-LocalTime ReadLocalTime() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  return LocalTime{now.wHour, now.wMinute, now.wSecond};
-}
-
-// The CNG entry points, taken from bcrypt.dll at run time.
-using OpenAlgorithmFunction = LONG(WINAPI*)(void** algorithm,
-                                            const wchar_t* id,
-                                            const wchar_t* implementation,
-                                            ULONG flags);
-using GenerateFunction = LONG(WINAPI*)(void* algorithm, UCHAR* buffer,
-                                       ULONG size, ULONG flags);
-using CloseAlgorithmFunction = LONG(WINAPI*)(void* algorithm, ULONG flags);
-
-struct RandomSource {
-  HMODULE module;
-  void* algorithm;
-  GenerateFunction generate;
-  CloseAlgorithmFunction close;
-};
-
-namespace {
-
-// bcrypt.dll is not a known DLL, so it is loaded by its full path in the
-// system folder: a copy planted next to the executable is never taken.
-HMODULE LoadCryptographyLibrary() {
-  wchar_t path[MAX_PATH + 16];
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  std::memcpy(path + length, L"\\bcrypt.dll", sizeof(L"\\bcrypt.dll"));
-  return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
-}  // namespace
-
-RandomSource* OpenRandomSource() {
-  HMODULE module = LoadCryptographyLibrary();
-  if (module == nullptr) return nullptr;
-  auto open = reinterpret_cast<OpenAlgorithmFunction>(
-      FindEntryPoint(module, "BCryptOpenAlgorithmProvider"));
-  auto generate = reinterpret_cast<GenerateFunction>(
-      FindEntryPoint(module, "BCryptGenRandom"));
-  auto close = reinterpret_cast<CloseAlgorithmFunction>(
-      FindEntryPoint(module, "BCryptCloseAlgorithmProvider"));
-  void* algorithm = nullptr;
-  if (open == nullptr || generate == nullptr || close == nullptr ||
-      open(&algorithm, L"RNG", nullptr, 0) < 0) {
-    FreeLibrary(module);
-    return nullptr;
-  }
-  RandomSource* source =
-      new (std::nothrow) RandomSource{module, algorithm, generate, close};
-  if (source == nullptr) {
-    close(algorithm, 0);
-    FreeLibrary(module);
-  }
-  return source;
-}
-
-bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]) {
-  if (source == nullptr) return false;
-  UCHAR drawn[8];
-  if (source->generate(source->algorithm, drawn, sizeof(drawn), 0) < 0) {
-    return false;
-  }
-  std::memcpy(bytes, drawn, sizeof(drawn));
-  return true;
-}
-
-void CloseRandomSource(RandomSource* source) {
-  if (source == nullptr) return;
-  source->close(source->algorithm, 0);
-  FreeLibrary(source->module);
-  delete source;
-}
-
-int CountCommandLineArguments() {
-  int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr) return 0;
-  LocalFree(arguments);
-  return count;
-}
-
-bool GetSystemProgramFolder(PathBuffer* out) {
-  wchar_t path[MAX_PATH];
-#ifdef _WIN64
-  // A 64-bit build still starts the 32-bit tools, as the 32-bit build does.
-  UINT length = GetSystemWow64DirectoryW(path, MAX_PATH);
-#else
-  UINT length = GetSystemDirectoryW(path, MAX_PATH);
-#endif
-  return AssignWide(path, length, out);
-}
-
-struct Process {
-  HANDLE process;
-  HANDLE thread;
-};
-
-Process* StartProcess(const char16_t* application,
-                      const char16_t* command_line,
-                      const StartupRecord& startup) {
-  // CreateProcessW may write into the command line, so it gets a copy.
-  size_t length = wcslen(Wide(command_line));
-  wchar_t* writable = new (std::nothrow) wchar_t[length + 1];
-  if (writable == nullptr) return nullptr;
-  std::memcpy(writable, command_line, (length + 1) * sizeof(wchar_t));
-
-  STARTUPINFOW start;
-  std::memset(&start, 0, sizeof(start));
-  start.cb = sizeof(start);
-  start.dwFlags = STARTF_USESHOWWINDOW;
-  start.wShowWindow = startup.show_window;
-  PROCESS_INFORMATION started;
-  std::memset(&started, 0, sizeof(started));
-  BOOL ok = CreateProcessW(application ? Wide(application) : nullptr,
-                           writable, nullptr, nullptr, FALSE,
-                           NORMAL_PRIORITY_CLASS, nullptr, nullptr, &start,
-                           &started);
-  delete[] writable;
-  if (!ok) return nullptr;
-
-  Process* process =
-      new (std::nothrow) Process{started.hProcess, started.hThread};
-  if (process == nullptr) {
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-  }
-  return process;
-}
-
-void WaitForProcess(Process* process) {
-  if (process == nullptr) return;
-  WaitForSingleObject(process->process, INFINITE);
-}
-
-void CloseProcess(Process* process) {
-  if (process == nullptr) return;
-  CloseHandle(process->thread);
-  CloseHandle(process->process);
-  delete process;
-}
 
 }  // namespace platform

@@ -33,7 +33,7 @@ static bool DriveHasSteamRoot(std::u16string_view drive_root, PathBuffer* root) 
 static void HoldSteamRoot(RunContext* ctx) {
   PathBuffer path = ctx->steam_root;
   path.RemoveLastComponent();
-  platform::HeldFolder store;
+  guard::HeldFolder store;
   if (store.HoldFound(path.view()))
     ctx->steam_root_folder.HoldFoundIn(store, kSteamRootName);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "platform/platform.h"
 #include "tests/by_path.h"
 #include "tests/fake/test_text.h"
@@ -128,8 +128,8 @@ TEST_F(FakeMachineTest, FaultsRefuseWhatTheyName) {
   EXPECT_FALSE(by_path::CopyToNewFile(u"D:\\open\\a.acf", u"C:\\w\\no.txt"));
   platform::CloseFile(OpenForWriting(u"C:\\w\\yes.txt"));
   {
-    platform::ScopedHold folder;
-    platform::ScopedHold made;
+    guard::ScopedHold folder;
+    guard::ScopedHold made;
     ASSERT_TRUE(folder.Hold(u"C:\\m", false, platform::HoldFor::kKeeping));
     EXPECT_FALSE(made.MakeFolder(folder.get(), u"refused"));
     EXPECT_TRUE(made.MakeFolder(folder.get(), u"made"));

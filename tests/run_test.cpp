@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "base/format.h"
-#include "platform/delete_matching.h"
+#include "guard/delete_matching.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
+#include "guard/text_file.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -204,8 +204,8 @@ TEST_F(RunTest, SecondRunRemakesTheFirstRunsMappingsAndLogsOnlyItsOwn) {
   fake::AddDrive(u'F');
   fake::AddGame(u"F:", u"GameD", u"appmanifest_440.acf", u"Delta");
   fake::OwnFolder store(u"E:\\mystream");
-  ASSERT_TRUE(platform::DeleteEntry(store.folder, u"GameC",
-                                    platform::kAttributeDirectory));
+  ASSERT_TRUE(guard::DeleteEntry(store.folder, u"GameC",
+                                 platform::kAttributeDirectory));
   store.folder.Release();
   store.parent.Release();
   fake::SetLocalTime(9, 0, 0);
@@ -323,12 +323,12 @@ TEST_F(RunTest, LargeRunLogsEveryLineInAFewWritesBeforeAnythingStarts) {
   size_t log_bytes = fake::ReadFile(fake::kLogPath)->size();
   size_t library_bytes =
       fake::ReadFile(root + u"\\config\\libraryfolders.vdf")->size();
-  ASSERT_GT(log_bytes, 2 * kTextFileBufferSize);
+  ASSERT_GT(log_bytes, 2 * guard::kTextFileBufferSize);
   // Every write but the last of a file carries a full buffer, short at
   // most of one unit that did not fit; the library file's copy goes in
   // one write; nothing else is written.
-  size_t most = log_bytes / (kTextFileBufferSize - 3) + 1 +
-                library_bytes / (kTextFileBufferSize - 3) + 1 + 1;
+  size_t most = log_bytes / (guard::kTextFileBufferSize - 3) + 1 +
+                library_bytes / (guard::kTextFileBufferSize - 3) + 1 + 1;
   EXPECT_LE(fake::OperationCounts().at("WriteToFile"), most);
   ASSERT_EQ(fake::StartedProcesses().size(), 2u);
   for (const fake::StartedProcess& started : fake::StartedProcesses())

@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "guard/text_file.h"
 
 #include <string>
 #include <vector>
@@ -14,12 +14,13 @@
 namespace {
 
 // Opens `path` in the executable's folder, held as the run holds it.
-bool OpenIn(const char16_t* path, TextEncoding encoding, TextFile* file) {
-  platform::HeldFolder folder;
+bool OpenIn(const char16_t* path, TextEncoding encoding,
+            guard::TextFile* file) {
+  guard::HeldFolder folder;
   folder.HoldFound(u"C:\\Cafe");
   PathBuffer buffer;
   buffer.Assign(path);
-  return OpenTextFile(folder, buffer, encoding, file);
+  return guard::OpenTextFile(folder, buffer, encoding, file);
 }
 
 constexpr char16_t kPath[] = u"C:\\Cafe\\out.txt";
@@ -60,39 +61,39 @@ TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
        std::vector<std::u16string>(5000, line)},
       {"one text larger than the buffer between small ones",
        TextEncoding::kUtf8,
-       {line, Repeat(u"平\n", kTextFileBufferSize), line}},
+       {line, Repeat(u"平\n", guard::kTextFileBufferSize), line}},
       {"surrogate pairs and lone halves across refills", TextEncoding::kUtf8,
        std::vector<std::u16string>(
            20000, pair + std::u16string(1, char16_t(0xD800)) + u"x")},
       {"texts that fill the buffer exactly", TextEncoding::kUtf8,
-       std::vector<std::u16string>(3, Repeat(u"a", kTextFileBufferSize / 4))},
+       std::vector<std::u16string>(
+           3, Repeat(u"a", guard::kTextFileBufferSize / 4))},
   };
   for (const Case& c : cases) {
     SetUp();
-    TextFile file;
+    guard::TextFile file;
     ASSERT_TRUE(OpenIn(kPath, c.encoding, &file)) << c.what;
     std::string expected = ByteOrderMark(c.encoding);
     for (const std::u16string& text : c.texts) {
-      WriteText(&file, text);
+      guard::WriteText(&file, text);
       expected += fake::EncodeText(c.encoding, text);
     }
-    CloseTextFile(&file);
+    guard::CloseTextFile(&file);
     EXPECT_EQ(fake::ReadFile(kPath), expected) << c.what;
     // Every write but the last carries a full buffer, short at most of
     // the bytes of one unit that did not fit.
-    uint64_t most = expected.size() / (kTextFileBufferSize - 3) + 1;
+    uint64_t most = expected.size() / (guard::kTextFileBufferSize - 3) + 1;
     EXPECT_LE(Count("WriteToFile"), most) << c.what;
     EXPECT_FALSE(fake::AnyFileOpen()) << c.what;
   }
 }
 
 TEST_F(TextFileTest, NothingReachesTheDiskBeforeCloseUnlessTheBufferFills) {
-  TextFile file;
+  guard::TextFile file;
   ASSERT_TRUE(OpenIn(kPath, TextEncoding::kUtf16Le, &file));
-  for (int i = 0; i < 100; ++i)
-    WriteText(&file, u"a line\n");
+  for (int i = 0; i < 100; ++i) guard::WriteText(&file, u"a line\n");
   EXPECT_EQ(fake::ReadFile(kPath), "");
-  CloseTextFile(&file);
+  guard::CloseTextFile(&file);
   // What fits the buffer goes in one write.
   EXPECT_EQ(Count("WriteToFile"), 1u);
   EXPECT_EQ(fake::ReadFile(kPath)->size(), 2u + 100 * 16);
@@ -102,29 +103,29 @@ TEST_F(TextFileTest, NothingReachesTheDiskBeforeCloseUnlessTheBufferFills) {
 // or close on what is not open pass, where on Windows a closed handle's
 // value may by then be another file's.
 TEST_F(TextFileTest, FileThatIsNotOpenWritesNothing) {
-  TextFile never_opened;
+  guard::TextFile never_opened;
   uint64_t calls = FileCalls();
-  WriteText(&never_opened, u"lost");
-  CloseTextFile(&never_opened);
+  guard::WriteText(&never_opened, u"lost");
+  guard::CloseTextFile(&never_opened);
   EXPECT_EQ(FileCalls(), calls);
 
   fake::MakeUncreatable(kPath);
-  TextFile refused;
+  guard::TextFile refused;
   EXPECT_FALSE(OpenIn(kPath, TextEncoding::kUtf8, &refused));
   calls = FileCalls();
-  WriteText(&refused, u"lost");
-  CloseTextFile(&refused);
+  guard::WriteText(&refused, u"lost");
+  guard::CloseTextFile(&refused);
   EXPECT_EQ(FileCalls(), calls);
   EXPECT_FALSE(fake::KindOf(kPath));
 
   constexpr char16_t kOther[] = u"C:\\Cafe\\other.txt";
-  TextFile closed;
+  guard::TextFile closed;
   ASSERT_TRUE(OpenIn(kOther, TextEncoding::kUtf8, &closed));
-  WriteText(&closed, u"kept\n");
-  CloseTextFile(&closed);
+  guard::WriteText(&closed, u"kept\n");
+  guard::CloseTextFile(&closed);
   calls = FileCalls();
-  WriteText(&closed, u"lost");
-  CloseTextFile(&closed);
+  guard::WriteText(&closed, u"lost");
+  guard::CloseTextFile(&closed);
   EXPECT_EQ(FileCalls(), calls);
   EXPECT_EQ(fake::ReadFile(kOther), "\xEF\xBB\xBFkept\r\n");
 }

@@ -40,7 +40,7 @@ void ResetCafeWithDrives(std::u16string_view letters) {
 
 void ResetCafeWithPaths(RunContext* ctx) {
   // Holds on the machine that goes must not outlive it.
-  for (platform::HeldFolder* held :
+  for (guard::HeldFolder* held :
        {&ctx->executable_folder, &ctx->steam_root_folder,
         &ctx->steamapps, &ctx->common, &ctx->config})
     held->Release();

@@ -22,8 +22,8 @@ constexpr char16_t kRegistryToolPath[] = u"C:\\Windows\\system32\\reg.exe";
 // steamapps and common, from its parent held as found.
 struct OwnFolder {
   explicit OwnFolder(std::u16string_view path);
-  platform::HeldFolder parent;
-  platform::HeldFolder folder;
+  guard::HeldFolder parent;
+  guard::HeldFolder folder;
 };
 
 // `ctx` takes `root` as the Steam root, holding it as discovery does.
