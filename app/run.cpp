@@ -9,12 +9,10 @@
 #include "library/random_id.h"
 #include "library/reset.h"
 #include "library/scan.h"
+#include "steam/steam_layout.h"
 #include "steam/steam_root.h"
 
 namespace {
-
-constexpr char16_t kLogFileName[] = u"Quorvel.log";
-constexpr char16_t kSettingsFileName[] = u"steam_config.ini";
 
 // How the phases before the launch ended.
 enum class RunEnd { kLaunch, kExitFailure };
@@ -32,7 +30,8 @@ bool FormRunPaths(RunContext* ctx) {
   if (!platform::GetExecutablePath(&folder))
     return false;
   folder.RemoveLastComponent();
-  ctx->executable_folder.HoldFound(folder.view());
+  // A folder not held opens no log or settings: the run goes on without.
+  (void)ctx->executable_folder.HoldFound(folder.view());
   ctx->log_path = folder;
   if (!ctx->log_path.Join(kLogFileName))
     ctx->log_path.Clear();

@@ -21,8 +21,9 @@ void LoadSettings(RunContext* ctx) {
   if (ctx->settings_path.empty())
     return;
   CreateDefaultSettings(*ctx);
-  platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
-                              ctx->game_id_list, kGameIdListCapacity,
-                              ctx->settings_path.c_str());
+  // The list is what the reader left in the buffer, empty when nothing.
+  (void)platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
+                                    ctx->game_id_list, kGameIdListCapacity,
+                                    ctx->settings_path.c_str());
   ctx->game_id_list[kGameIdListCapacity - 1] = 0;
 }

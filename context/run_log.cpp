@@ -12,8 +12,9 @@ constexpr size_t kMaxMessageArguments = 3;
 void OpenRunLog(RunContext* ctx) {
   if (ctx->log_path.empty())
     return;
-  guard::OpenTextFile(ctx->executable_folder, ctx->log_path,
-                      TextEncoding::kUtf16Le, &ctx->run_log);
+  // A log that cannot be opened stays closed: the run goes on without.
+  (void)guard::OpenTextFile(ctx->executable_folder, ctx->log_path,
+                            TextEncoding::kUtf16Le, &ctx->run_log);
 }
 
 // A line allocates once: the time and the arguments stay on the stack,

@@ -62,8 +62,9 @@ bool DeleteMarkedFile(const HeldFolder& folder, std::u16string_view name) {
        (platform::kAttributeDirectory | platform::kAttributeReparsePoint)) ||
       !IsNamedInside(facts, folder.leads_to(), name))
     return false;
+  // A read-only bit that stays makes the removal below fail, and says so.
   if (facts.names == 1)
-    platform::SetHeldAttributes(file.get(), platform::kAttributeNormal);
+    (void)platform::SetHeldAttributes(file.get(), platform::kAttributeNormal);
   return platform::RemoveHeld(file.get());
 }
 
@@ -74,14 +75,18 @@ bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
   bool removable = here.HoldOwn(folder, name, platform::HoldFor::kRemoving);
   if (!removable && !here.HoldOwn(folder, name, platform::HoldFor::kKeeping))
     return false;
+  // Whatever stays inside, the folder's own removal below fails and says
+  // so: the folder is not empty.
   std::vector<NamedEntry> children;
-  ListEntries(here, &children);
+  (void)ListEntries(here, &children);
   for (const NamedEntry& child : children)
-    DeleteEntry(here, child.name, child.attributes);
+    (void)DeleteEntry(here, child.name, child.attributes);
   if (!removable)
     return false;
+  // A read-only bit that stays makes the removal below fail, and says so.
   if (here.facts().attributes & kClearableAttributes)
-    platform::SetHeldAttributes(here.handle(), platform::kAttributeNormal);
+    (void)platform::SetHeldAttributes(here.handle(),
+                                      platform::kAttributeNormal);
   return platform::RemoveHeld(here.handle());
 }
 
@@ -96,7 +101,8 @@ bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
   // the last component: a link goes as itself, whatever it points to, and
   // its attributes are not touched.
   PathBuffer own_name;
-  own_name.Assign(name);
+  // The name fits: the path that ends in it did.
+  (void)own_name.Assign(name);
   if (IsLinkEntry(attributes))
     return platform::RemoveChild(folder.handle(), own_name.c_str());
   if (attributes & platform::kAttributeDirectory)

@@ -22,12 +22,12 @@ namespace guard {
 // False when a matching entry stayed or may have: a folder on the way
 // could not be listed to its end, or held. Nothing happens in a folder
 // that is not held as the run's own.
-bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern);
+[[nodiscard]] bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern);
 
 // Deletes the entry `name` of the held `folder`, of the attributes its
 // listing gave: a link as itself, a folder depth first with everything in
 // it, a file. False when it is still there.
-bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
+[[nodiscard]] bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
                  uint32_t attributes);
 
 }  // namespace guard

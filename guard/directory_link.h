@@ -13,7 +13,7 @@ namespace guard {
 // links enabled for the call. kUnsupported when the token holds no such
 // right or the file system sets no link's data. With `made_link`, a link
 // made is handed out still open as it was made (see MakeLinkIn).
-platform::LinkResult MakeDirectoryLink(platform::Held* folder,
+[[nodiscard]] platform::LinkResult MakeDirectoryLink(platform::Held* folder,
                                        const char16_t* name,
                                        const char16_t* target,
                                        platform::ScopedHeld* made_link = nullptr);

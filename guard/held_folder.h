@@ -61,23 +61,23 @@ class HeldFolder {
   // The folder at `path` as the run finds it: an operator may have made
   // it a link, which is worked through and is itself held so that it
   // keeps leading where it led. False when no folder is there.
-  bool HoldFound(std::u16string_view path);
+  [[nodiscard]] bool HoldFound(std::u16string_view path);
 
   // The folder `name` inside `parent` as the run finds it, opened through
   // the parent's handle: the same as HoldFound on the joined path, but
   // wherever a path to `parent` may lead by now.
-  bool HoldFoundIn(const HeldFolder& parent, std::u16string_view name);
+  [[nodiscard]] bool HoldFoundIn(const HeldFolder& parent, std::u16string_view name);
 
   // The folder `name` inside `parent` as one of the run's own, opened
   // through the parent's handle: a real folder, not a link, directly
   // inside `parent`, as its handle tells. False, with nothing held, for
   // anything else.
-  bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
+  [[nodiscard]] bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
                platform::HoldFor purpose);
 
   // The folder `name` inside `parent`: made there as the run's own when
   // nothing stands there, else held as found.
-  bool MakeOrHoldFoundIn(const HeldFolder& parent, std::u16string_view name);
+  [[nodiscard]] bool MakeOrHoldFoundIn(const HeldFolder& parent, std::u16string_view name);
 
   void Release();
 

@@ -35,7 +35,7 @@ struct TextFile {
 // shared, and writes the byte-order mark; with `create_only`, only where
 // nothing stands. False, with `out` left closed, when it cannot be opened
 // or is not the run's own to write (see guard/own_file.h).
-bool OpenTextFile(const guard::HeldFolder& folder, const PathBuffer& path,
+[[nodiscard]] bool OpenTextFile(const guard::HeldFolder& folder, const PathBuffer& path,
                   TextEncoding encoding, TextFile* out,
                   bool create_only = false);
 

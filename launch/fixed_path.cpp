@@ -13,7 +13,8 @@ namespace {
 // The last name of `path`, ended for the platform's calls.
 PathBuffer LastName(const PathBuffer& path) {
   PathBuffer name;
-  name.Assign(path.view().substr(path.view().rfind(u'\\') + 1));
+  // A part of a path that fits fits too.
+  (void)name.Assign(path.view().substr(path.view().rfind(u'\\') + 1));
   return name;
 }
 
@@ -38,7 +39,8 @@ bool IsOwnLeftover(const platform::EntryFacts& facts,
 // its handle; a folder that is not empty stays, as Windows keeps it.
 void RemoveLeftovers(const guard::HeldFolder& folder) {
   std::vector<platform::DirectoryEntry> entries;
-  platform::ListHeld(folder.inside(), &entries);
+  // A listing cut short leaves the rest for the next run.
+  (void)platform::ListHeld(folder.inside(), &entries);
   for (const platform::DirectoryEntry& entry : entries) {
     if (!IsRunTemporaryName(entry.name))
       continue;
@@ -46,7 +48,8 @@ void RemoveLeftovers(const guard::HeldFolder& folder) {
     if (leftover.HoldChild(folder.inside(), entry.name, true,
                            platform::HoldFor::kRemoving) &&
         IsOwnLeftover(leftover.facts(), folder.leads_to(), entry.name))
-      platform::RemoveHeld(leftover.get());
+      // One that stays is passed over, as one that cannot be held is.
+      (void)platform::RemoveHeld(leftover.get());
   }
 }
 
@@ -56,7 +59,8 @@ void RemoveLeftovers(const guard::HeldFolder& folder) {
 bool Stands(const guard::HeldFolder& folder, std::u16string_view name) {
   if (guard::IsNameTaken(folder, name)) return true;
   std::vector<platform::DirectoryEntry> entries;
-  platform::ListHeld(folder.inside(), &entries);
+  // What a listing cut short gave still stands.
+  (void)platform::ListHeld(folder.inside(), &entries);
   for (const platform::DirectoryEntry& entry : entries) {
     if (EqualsIgnoreCase(entry.name, name))
       return true;
@@ -92,7 +96,8 @@ bool LinkWhole(RunContext* ctx, const guard::HeldFolder& folder,
 
 bool EnsureFixedSteamPath(RunContext* ctx) {
   PathBuffer fixed;
-  fixed.Assign(kFixedSteamPath);
+  // A constant that fits.
+  (void)fixed.Assign(kFixedSteamPath);
   PathBuffer parent = fixed;
   parent.RemoveLastComponent();
   PathBuffer drive = parent;

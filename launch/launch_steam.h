@@ -3,13 +3,6 @@
 
 #include "context/run_context.h"
 
-// Command lines of the two started programs: the patch's folder is the
-// Steam root, the client's the fixed path.
-constexpr char16_t kRegistryToolName[] = u"reg.exe";
-constexpr char16_t kRegistryImportCommand[] =
-    u"reg.exe import %s\\gamepatch\\reg.cfg";
-constexpr char16_t kClientCommand[] = u"%s\\steam.exe -noverifyfiles";
-
 // Does nothing when the process was started with any argument. Otherwise
 // imports gamepatch\reg.cfg with the system's registry tool, hidden, and
 // waits for it; then starts the client through the fixed path, shown,

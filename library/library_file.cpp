@@ -35,8 +35,9 @@ void BeginLibraryFile(RunContext* ctx) {
       ctx->library_file_path.Join(kLibraryFileName) &&
       ctx->config.HoldOwn(ctx->steam_root_folder, kConfigName,
                           platform::HoldFor::kKeeping))
-    guard::OpenTextFile(ctx->config, ctx->library_file_path,
-                        TextEncoding::kUtf8, &ctx->library_file);
+    // One that cannot be opened stays closed, as is_open() tells below.
+    (void)guard::OpenTextFile(ctx->config, ctx->library_file_path,
+                              TextEncoding::kUtf8, &ctx->library_file);
   uint64_t first_id = NextRandomId(ctx);
   if (!ctx->library_file.is_open())
     return;

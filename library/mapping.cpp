@@ -64,10 +64,12 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
   // target is missing included, keeps the copy from being made, so the
   // first copy wins.
   PathBuffer manifest;
-  manifest.Assign(manifest_name);
+  // A listed name fits; a copy that is not made leaves the mapping as it
+  // is, the link and its line going on.
+  (void)manifest.Assign(manifest_name);
   if (ctx->steamapps.own())
-    platform::CopyToNewFile(paths.source_manifest.c_str(),
-                            ctx->steamapps.handle(), manifest.c_str());
+    (void)platform::CopyToNewFile(paths.source_manifest.c_str(),
+                                  ctx->steamapps.handle(), manifest.c_str());
   bool linked = false;
   if (ctx->common.own() && !ctx->links_unsupported) {
     platform::LinkResult made =

@@ -11,8 +11,10 @@ void ResetSteamRoot(RunContext* ctx) {
   if (!ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,
                               platform::HoldFor::kKeeping))
     return;
+  // What cannot be deleted stays, and the run goes on: a game left in
+  // common or a manifest left in steamapps is the client's to find.
   if (ctx->common.HoldOwn(ctx->steamapps, kCommonName,
                           platform::HoldFor::kKeeping))
-    guard::DeleteMatching(ctx->common, guard::kEverythingPattern);
-  guard::DeleteMatching(ctx->steamapps, kManifestPattern);
+    (void)guard::DeleteMatching(ctx->common, guard::kEverythingPattern);
+  (void)guard::DeleteMatching(ctx->steamapps, kManifestPattern);
 }

@@ -26,7 +26,7 @@ constexpr uint32_t kAttributeReparsePoint = 0x400;
 
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.
-bool PathExists(const char16_t* path);
+[[nodiscard]] bool PathExists(const char16_t* path);
 
 // One entry of a directory listing.
 struct DirectoryEntry {
@@ -51,15 +51,16 @@ struct Listing;
 // Opens a listing of the entries that match `pattern` (a folder joined
 // with a wildcard name such as "*.*" or "*.acf") and gives the first one;
 // nullptr when nothing matches or the folder cannot be listed.
-Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry);
+[[nodiscard]] Listing* FindFirst(const char16_t* pattern,
+                                 DirectoryEntry* entry);
 
 // Gives the next entry in the file system's order; false at the end, or
 // when the listing fails before it.
-bool FindNext(Listing* listing, DirectoryEntry* entry);
+[[nodiscard]] bool FindNext(Listing* listing, DirectoryEntry* entry);
 
 // True when FindNext last said false because the listing was at its end
 // (ERROR_NO_MORE_FILES), not because it failed on the way.
-bool ListedToTheEnd(const Listing* listing);
+[[nodiscard]] bool ListedToTheEnd(const Listing* listing);
 
 void FindClose(Listing* listing);
 
@@ -89,31 +90,33 @@ enum class HoldFor { kKeeping, kRemoving };
 // (FILE_FLAG_OPEN_REPARSE_POINT); otherwise the link is followed. Removing
 // asks for the right to delete and to change attributes too. nullptr when
 // nothing can be opened there, or another opener does not share.
-Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
-                EntryFacts* facts);
+[[nodiscard]] Held* HoldEntry(const char16_t* path, bool as_itself,
+                              HoldFor purpose, EntryFacts* facts);
 
 // The entry `name` directly inside the held folder, opened through the
 // folder's handle (NtCreateFile relative to it), as HoldEntry opens a
 // path: what the folder itself holds, wherever a path to the folder may
 // lead by now. The name is taken as it is stored, no dots or spaces
 // trimmed.
-Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
-                HoldFor purpose, EntryFacts* facts);
+[[nodiscard]] Held* HoldChild(Held* folder, const char16_t* name,
+                              bool as_itself, HoldFor purpose,
+                              EntryFacts* facts);
 
 // Makes the folder `name` in the held folder, through the folder's
 // handle, and holds it for keeping from the moment it is made: nothing
 // can be put in its place before the caller has it. nullptr when anything
 // stands there or it cannot be made.
-Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts);
+[[nodiscard]] Held* MakeFolderIn(Held* folder, const char16_t* name,
+                                 EntryFacts* facts);
 
 // SetFileInformationByHandle with FileBasicInfo: new attributes for the
 // held entry, times kept.
-bool SetHeldAttributes(Held* held, uint32_t attributes);
+[[nodiscard]] bool SetHeldAttributes(Held* held, uint32_t attributes);
 
 // SetFileInformationByHandle with FileDispositionInfo: the held entry goes
 // when its last handle closes. Fails at once on a folder that is not
 // empty and on a read-only entry.
-bool RemoveHeld(Held* held);
+[[nodiscard]] bool RemoveHeld(Held* held);
 
 void ReleaseHeld(Held* held);
 
@@ -122,12 +125,12 @@ void ReleaseHeld(Held* held);
 // system's order, "." and ".." included: what that folder holds, wherever
 // a path to it may lead by now. False when it could not be read to its
 // end.
-bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries);
+[[nodiscard]] bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries);
 
 // Removes the entry `name` of the held folder, opened through the held
 // handle and as itself: a link goes as a link, and no path is walked
 // again. Fails on a folder that is not empty and on a read-only entry.
-bool RemoveChild(Held* folder, const char16_t* name);
+[[nodiscard]] bool RemoveChild(Held* folder, const char16_t* name);
 
 // An open file, written from the start.
 struct File;
@@ -137,17 +140,17 @@ struct File;
 // with any other opener, creating it when nothing is there; with
 // `create_only`, fails when anything is there. Nothing is truncated:
 // `facts` tell what was opened, and EmptyFile empties it.
-File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
-                         EntryFacts* facts);
+[[nodiscard]] File* OpenFileForWriting(Held* folder, const char16_t* name,
+                                       bool create_only, EntryFacts* facts);
 
 // SetEndOfFile at the start: the file is written anew.
-bool EmptyFile(File* file);
+[[nodiscard]] bool EmptyFile(File* file);
 
-bool WriteToFile(File* file, const void* data, size_t size);
+[[nodiscard]] bool WriteToFile(File* file, const void* data, size_t size);
 
 // FlushFileBuffers: what was written is on the disk, not only in the
 // system's cache.
-bool FlushFile(File* file);
+[[nodiscard]] bool FlushFile(File* file);
 
 // SetFileInformationByHandle with FileRenameInfo, RootDirectory the held
 // folder's handle: the opened entry gets the name `name` directly inside
@@ -157,10 +160,10 @@ bool FlushFile(File* file);
 // a link whose target is missing included, makes it fail. With it, only a
 // file is replaced (a link as itself, never its target): a folder, a
 // read-only file, and one that anyone has open make it fail.
-bool RenameFileInto(File* file, Held* folder, const char16_t* name,
-                    bool replace);
-bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
-                    bool replace);
+[[nodiscard]] bool RenameFileInto(File* file, Held* folder,
+                                  const char16_t* name, bool replace);
+[[nodiscard]] bool RenameHeldInto(Held* entry, Held* folder,
+                                  const char16_t* name, bool replace);
 
 void CloseFile(File* file);
 
@@ -172,7 +175,8 @@ void DiscardFile(File* file);
 // held folder, made through the folder's handle, with its content,
 // attributes and times. Whatever stands there, a link whose target is
 // missing included, makes it fail: nothing is created through it.
-bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name);
+[[nodiscard]] bool CopyToNewFile(const char16_t* from, Held* folder,
+                                 const char16_t* name);
 
 // What became of a link to be made.
 enum class LinkResult {
@@ -203,9 +207,9 @@ constexpr uint32_t kErrorPrivilegeNotHeld = 1314;  // ERROR_PRIVILEGE_NOT_HELD
 // made is handed out still open as it was made, for removing and shared
 // with no one: what is moved or taken back through it is the link made,
 // whatever stands at its name by then.
-LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target, uint32_t* error,
-                      Held** made_link = nullptr);
+[[nodiscard]] LinkResult MakeLinkIn(Held* folder, const char16_t* name,
+                                    const char16_t* target, uint32_t* error,
+                                    Held** made_link = nullptr);
 
 // The owners of what the calls above hand out, each closing its handle
 // on every path (base/scoped_handle.h).

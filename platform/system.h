@@ -27,13 +27,13 @@ void RestoreStartupErrorMode();
 
 // Full path of the running executable; false when it is longer than a
 // path buffer holds.
-bool GetExecutablePath(PathBuffer* out);
+[[nodiscard]] bool GetExecutablePath(PathBuffer* out);
 
 // The drive roots, as GetLogicalDriveStringsW gives them: with a large enough buffer, fills it with the
 // drive roots ("C:\" NUL "D:\" NUL NUL) and returns the units written
 // without the final NUL; with a small one, fills nothing and returns the
 // units needed, final NUL included; 0 on failure.
-uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
+[[nodiscard]] uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 
 // What kind of drive a root ("X:\") is, as GetDriveTypeW tells; the
 // values are Windows' own. A drive keeps its kind without media.
@@ -47,7 +47,7 @@ enum class DriveKind : uint32_t {
   kRamDisk = 6,
 };
 
-DriveKind QueryDriveKind(const char16_t* root);
+[[nodiscard]] DriveKind QueryDriveKind(const char16_t* root);
 
 // The right to create symbolic links as the process's token had it
 // before it was enabled.
@@ -57,7 +57,7 @@ struct SymlinkRight;
 // elevated token holds it disabled, a standard one not at all. nullptr,
 // with the token unchanged, when it does not hold the right or cannot be
 // changed.
-SymlinkRight* EnableSymlinkRight();
+[[nodiscard]] SymlinkRight* EnableSymlinkRight();
 
 // Gives the token the right back as it was, so that the programs the run
 // starts later get the token they would have got.
@@ -66,9 +66,11 @@ void RestoreSymlinkRight(SymlinkRight* right);
 // GetPrivateProfileStringW: the value of `key` in `section` of the INI
 // file at `path`, cut to `size` - 1 units, or `fallback`; returns the
 // units copied.
-uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
-                           const char16_t* fallback, char16_t* out,
-                           uint32_t size, const char16_t* path);
+[[nodiscard]] uint32_t ReadProfileString(const char16_t* section,
+                                         const char16_t* key,
+                                         const char16_t* fallback,
+                                         char16_t* out, uint32_t size,
+                                         const char16_t* path);
 
 // The lock that lets one run at a time rebuild the machine: a named
 // mutex in the global namespace, shared by every account and session.
@@ -78,7 +80,8 @@ enum class LockResult { kTaken, kTimedOut, kUnavailable };
 
 // Waits at most `wait_milliseconds` for the lock. A lock left by a run
 // that ended without giving it up is taken too. nullptr unless taken.
-RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result);
+[[nodiscard]] RunLock* TakeRunLock(uint32_t wait_milliseconds,
+                                   LockResult* result);
 
 void ReleaseRunLock(RunLock* lock);
 
@@ -88,28 +91,28 @@ struct LocalTime {
   int minute;
   int second;
 };
-LocalTime ReadLocalTime();
+[[nodiscard]] LocalTime ReadLocalTime();
 
 // The system's cryptographic random generator ("RNG" of CNG).
 struct RandomSource;
 
 // nullptr when the generator cannot be opened.
-RandomSource* OpenRandomSource();
+[[nodiscard]] RandomSource* OpenRandomSource();
 
 // Fills `bytes` with 8 random bytes; false (and `bytes` untouched) on
 // failure.
-bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]);
+[[nodiscard]] bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]);
 
 void CloseRandomSource(RandomSource* source);
 
 // The number of pieces of this process's full command line, split with
 // the shell's rules, the program's own name included; 0 when the line
 // cannot be split.
-int CountCommandLineArguments();
+[[nodiscard]] int CountCommandLineArguments();
 
 // The folder of the 32-bit system programs, for example
 // C:\Windows\system32 for a 32-bit process.
-bool GetSystemProgramFolder(PathBuffer* out);
+[[nodiscard]] bool GetSystemProgramFolder(PathBuffer* out);
 
 // What a started process is given: every start-up field is zero except
 // the window state, which is set through STARTF_USESHOWWINDOW.
@@ -124,9 +127,9 @@ struct Process;
 // and this process's environment and current folder. `application` may
 // be nullptr: the first word of `command_line` then names the program.
 // nullptr when the process could not be started.
-Process* StartProcess(const char16_t* application,
-                      const char16_t* command_line,
-                      const StartupRecord& startup);
+[[nodiscard]] Process* StartProcess(const char16_t* application,
+                                    const char16_t* command_line,
+                                    const StartupRecord& startup);
 
 // Waits without a time limit until the process has ended.
 void WaitForProcess(Process* process);

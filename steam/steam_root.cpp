@@ -34,8 +34,9 @@ static void HoldSteamRoot(RunContext* ctx) {
   PathBuffer path = ctx->steam_root;
   path.RemoveLastComponent();
   guard::HeldFolder store;
+  // A Steam root not held is one nothing is done in (see held()).
   if (store.HoldFound(path.view()))
-    ctx->steam_root_folder.HoldFoundIn(store, kSteamRootName);
+    (void)ctx->steam_root_folder.HoldFoundIn(store, kSteamRootName);
 }
 
 bool FindSteamRoot(RunContext* ctx) {

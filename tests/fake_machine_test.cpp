@@ -22,8 +22,9 @@ namespace {
 platform::File* OpenForWriting(const char16_t* path) {
   platform::EntryFacts facts;
   platform::File* file = by_path::OpenFileForWriting(path, false, &facts);
-  if (file)
-    platform::EmptyFile(file);
+  if (file) {
+    EXPECT_TRUE(platform::EmptyFile(file));
+  }
   return file;
 }
 

@@ -17,10 +17,9 @@ namespace {
 bool OpenIn(const char16_t* path, TextEncoding encoding,
             guard::TextFile* file) {
   guard::HeldFolder folder;
-  folder.HoldFound(u"C:\\Cafe");
   PathBuffer buffer;
-  buffer.Assign(path);
-  return guard::OpenTextFile(folder, buffer, encoding, file);
+  return folder.HoldFound(u"C:\\Cafe") && buffer.Assign(path) &&
+         guard::OpenTextFile(folder, buffer, encoding, file);
 }
 
 constexpr char16_t kPath[] = u"C:\\Cafe\\out.txt";

@@ -26,10 +26,12 @@ bool HoldCurrentFolder(guard::HeldFolder* folder) {
       reinterpret_cast<const char16_t*>(path), length));
 }
 
+void Fail(const char* what, DWORD error);
+
 PathBuffer InCurrentFolder(const guard::HeldFolder& folder,
                            std::u16string_view name) {
   PathBuffer path = folder.path();
-  path.Join(name);
+  if (!path.Join(name)) Fail("a name does not fit the current folder", 0);
   return path;
 }
 
@@ -184,7 +186,8 @@ void FileWithAnotherNameKeepsItsAttributes() {
   } else {
     guard::HeldFolder here;
     if (!HoldCurrentFolder(&here)) Fail("the current folder was not held", 0);
-    guard::DeleteEntry(here, kOurs, FILE_ATTRIBUTE_READONLY);
+    // Refused or not, the other name's bit is what is looked at.
+    (void)guard::DeleteEntry(here, kOurs, FILE_ATTRIBUTE_READONLY);
     DWORD attributes = GetFileAttributesW(theirs);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         !(attributes & FILE_ATTRIBUTE_READONLY)) {

@@ -14,13 +14,16 @@ OwnFolder::OwnFolder(std::u16string_view path) {
   std::u16string parent_path(path.substr(0, slash));
   if (parent_path.size() == 2)
     parent_path += u'\\';
-  parent.HoldFound(parent_path);
-  folder.HoldOwn(parent, path.substr(slash + 1), platform::HoldFor::kKeeping);
+  // What is not held shows in folder.own(), which the tests look at.
+  (void)parent.HoldFound(parent_path);
+  (void)folder.HoldOwn(parent, path.substr(slash + 1),
+                       platform::HoldFor::kKeeping);
 }
 
 void TakeSteamRoot(RunContext* ctx, std::u16string_view root) {
-  ctx->steam_root.Assign(root);
-  ctx->steam_root_folder.HoldFound(root);
+  // The cafés' paths are short constants that fit.
+  (void)ctx->steam_root.Assign(root);
+  (void)ctx->steam_root_folder.HoldFound(root);
 }
 
 void ResetCafe() {
@@ -48,9 +51,10 @@ void ResetCafeWithPaths(RunContext* ctx) {
   ctx->links_unsupported = false;
   ctx->next_temporary_number = 1;
   ResetCafe();
-  ctx->executable_folder.HoldFound(u"C:\\Cafe");
-  ctx->log_path.Assign(kLogPath);
-  ctx->settings_path.Assign(kSettingsPath);
+  (void)ctx->executable_folder.HoldFound(u"C:\\Cafe");
+  // The cafés' paths are short constants that fit.
+  (void)ctx->log_path.Assign(kLogPath);
+  (void)ctx->settings_path.Assign(kSettingsPath);
 }
 
 void ResetCafeWithSteamRoot(RunContext* ctx) {
@@ -60,9 +64,10 @@ void ResetCafeWithSteamRoot(RunContext* ctx) {
   TakeSteamRoot(ctx, AddSteamRoot(u"D:"));
   // The new café's steamapps and common, empty, held as the reset leaves
   // them held.
-  ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,
-                         platform::HoldFor::kKeeping);
-  ctx->common.HoldOwn(ctx->steamapps, kCommonName, platform::HoldFor::kKeeping);
+  (void)ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,
+                               platform::HoldFor::kKeeping);
+  (void)ctx->common.HoldOwn(ctx->steamapps, kCommonName,
+                            platform::HoldFor::kKeeping);
 }
 
 std::u16string AddSteamRoot(std::u16string_view drive) {

@@ -13,8 +13,8 @@ void ReadFacts(const Node& node, platform::EntryFacts* facts) {
   facts->names = !folder && node.has_other_name ? 2 : 1;
   facts->final_path.Clear();
   facts->named = !TheMachine().final_paths_unavailable;
-  if (facts->named)
-    facts->final_path.Assign(FinalPathOf(node));
+  // One longer than a path buffer stays empty, as Win32's side leaves it.
+  if (facts->named) (void)facts->final_path.Assign(FinalPathOf(node));
 }
 
 Node* HeldFolderNode(const platform::Held* folder) {
