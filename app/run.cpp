@@ -22,25 +22,6 @@ enum class RunEnd { kLaunch, kExitFailure };
 // stuck, and waiting on would help no one.
 constexpr uint32_t kRunLockWaitMilliseconds = 10 * 60 * 1000;
 
-// The log and the settings live next to the executable. A name that
-// does not fit after the folder leaves its path empty: that file then
-// cannot be opened, and the run goes on without it.
-bool FormRunPaths(RunContext* ctx) {
-  PathBuffer folder;
-  if (!platform::GetExecutablePath(&folder))
-    return false;
-  folder.RemoveLastComponent();
-  // A folder not held opens no log or settings: the run goes on without.
-  (void)ctx->executable_folder.HoldFound(folder.view());
-  ctx->log_path = folder;
-  if (!ctx->log_path.Join(kLogFileName))
-    ctx->log_path.Clear();
-  ctx->settings_path = folder;
-  if (!ctx->settings_path.Join(kSettingsFileName))
-    ctx->settings_path.Clear();
-  return true;
-}
-
 // The phases up to the fixed Steam path, stopping at the first that ends
 // the run.
 RunEnd RunPhases(RunContext* ctx) {
@@ -73,6 +54,37 @@ RunEnd RunPhases(RunContext* ctx) {
   return RunEnd::kLaunch;
 }
 
+// The rebuild of one machine is one run's at a time: a second run that
+// started meanwhile would act on listings the first has made stale. The
+// lock is given up before anything is started, so a hanging import or
+// client holds nobody up. A run that cannot have it touches nothing.
+platform::ScopedRunLock TakeRunLock() {
+  platform::LockResult result;
+  return platform::ScopedRunLock(
+      platform::TakeRunLock(kRunLockWaitMilliseconds, &result));
+}
+
+}  // namespace
+
+// The log and the settings live next to the executable. A name that
+// does not fit after the folder leaves its path empty: that file then
+// cannot be opened, and the run goes on without it.
+bool FormRunPaths(RunContext* ctx) {
+  PathBuffer folder;
+  if (!platform::GetExecutablePath(&folder))
+    return false;
+  folder.RemoveLastComponent();
+  // A folder not held opens no log or settings: the run goes on without.
+  (void)ctx->executable_folder.HoldFound(folder.view());
+  ctx->log_path = folder;
+  if (!ctx->log_path.Join(kLogFileName))
+    ctx->log_path.Clear();
+  ctx->settings_path = folder;
+  if (!ctx->settings_path.Join(kSettingsFileName))
+    ctx->settings_path.Clear();
+  return true;
+}
+
 // Frees what the run still holds. On an early end this stands for the
 // process exit, which would close the same things. It comes before the
 // launch: the log's last lines wait in its buffer until it is closed, and
@@ -88,18 +100,6 @@ void ReleaseRun(RunContext* ctx) {
   CloseRandomSource(ctx);
   CloseRunLog(ctx);
 }
-
-// The rebuild of one machine is one run's at a time: a second run that
-// started meanwhile would act on listings the first has made stale. The
-// lock is given up before anything is started, so a hanging import or
-// client holds nobody up. A run that cannot have it touches nothing.
-platform::ScopedRunLock TakeRunLock() {
-  platform::LockResult result;
-  return platform::ScopedRunLock(
-      platform::TakeRunLock(kRunLockWaitMilliseconds, &result));
-}
-
-}  // namespace
 
 int RunQuorvel() {
   platform::ScopedRunLock lock = TakeRunLock();

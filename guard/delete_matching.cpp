@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text_compare.h"
+#include "guard/attributes.h"
 #include "guard/directory_listing.h"
 #include "platform/platform.h"
 
@@ -15,19 +16,6 @@ struct NamedEntry {
   std::u16string name;
   uint32_t attributes;
 };
-
-constexpr uint32_t kClearableAttributes = platform::kAttributeReadOnly |
-                                          platform::kAttributeHidden |
-                                          platform::kAttributeSystem;
-
-bool IsLinkEntry(uint32_t attributes) {
-  return (attributes & platform::kAttributeReparsePoint) != 0;
-}
-
-bool IsRealFolderEntry(uint32_t attributes) {
-  return (attributes & platform::kAttributeDirectory) &&
-         !IsLinkEntry(attributes);
-}
 
 // The entries of `folder`, read through its handle and taken in full
 // before anything is deleted: a path to the folder could lead elsewhere
@@ -58,8 +46,7 @@ bool DeleteMarkedFile(const HeldFolder& folder, std::u16string_view name) {
                       platform::HoldFor::kRemoving))
     return false;
   const platform::EntryFacts& facts = file.facts();
-  if ((facts.attributes &
-       (platform::kAttributeDirectory | platform::kAttributeReparsePoint)) ||
+  if (!IsPlainFile(facts.attributes) ||
       !IsNamedInside(facts, folder.leads_to(), name))
     return false;
   // A read-only bit that stays makes the removal below fail, and says so.
@@ -84,7 +71,7 @@ bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
   if (!removable)
     return false;
   // A read-only bit that stays makes the removal below fail, and says so.
-  if (here.facts().attributes & kClearableAttributes)
+  if (HasKeptAttributes(here.facts().attributes))
     (void)platform::SetHeldAttributes(here.handle(),
                                       platform::kAttributeNormal);
   return platform::RemoveHeld(here.handle());
@@ -103,11 +90,11 @@ bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
   PathBuffer own_name;
   // The name fits: the path that ends in it did.
   (void)own_name.Assign(name);
-  if (IsLinkEntry(attributes))
+  if (IsLink(attributes))
     return platform::RemoveChild(folder.handle(), own_name.c_str());
-  if (attributes & platform::kAttributeDirectory)
+  if (IsFolder(attributes))
     return DeleteFolder(folder, name);
-  if (attributes & kClearableAttributes)
+  if (HasKeptAttributes(attributes))
     return DeleteMarkedFile(folder, name);
   return platform::RemoveChild(folder.handle(), own_name.c_str());
 }
@@ -124,13 +111,13 @@ bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) 
     if (!ChildPath(folder, child.name, &path)) {
       // Past the length of a path: a match there, or in a folder there,
       // cannot be deleted.
-      if (matches || IsRealFolderEntry(child.attributes))
+      if (matches || IsRealFolder(child.attributes))
         all_gone = false;
       continue;
     }
     if (matches) {
       all_gone = DeleteEntry(folder, child.name, child.attributes) && all_gone;
-    } else if (IsRealFolderEntry(child.attributes)) {
+    } else if (IsRealFolder(child.attributes)) {
       HeldFolder inside;
       all_gone =
           inside.HoldOwn(folder, child.name, platform::HoldFor::kKeeping) &&

@@ -1,6 +1,7 @@
 #include "guard/directory_listing.h"
 
 #include "base/text_compare.h"
+#include "guard/attributes.h"
 
 namespace guard {
 
@@ -32,7 +33,7 @@ bool IsDeviceName(std::u16string_view name) {
 }  // namespace
 
 bool IsAddressableName(std::u16string_view name) {
-  if (name.empty() || platform::IsDotEntry(name)) return false;
+  if (name.empty() || IsDotEntry(name)) return false;
   if (name.back() == u'.' || name.back() == u' ')
     return false;
   return !IsDeviceName(name);

@@ -1,6 +1,7 @@
 #include "guard/held_folder.h"
 
 #include "base/text_compare.h"
+#include "guard/attributes.h"
 
 namespace guard {
 
@@ -62,8 +63,7 @@ bool IsNamedInside(const platform::EntryFacts& facts,
 }
 
 bool IsRealFolderFacts(const platform::EntryFacts& facts) {
-  return (facts.attributes & platform::kAttributeDirectory) &&
-         !(facts.attributes & platform::kAttributeReparsePoint);
+  return IsRealFolder(facts.attributes);
 }
 
 bool HeldFolder::HoldFound(std::u16string_view path) {
@@ -103,7 +103,7 @@ bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
 }
 
 bool HeldFolder::HoldThrough(platform::Held* parent, std::u16string_view name) {
-  if (self_.facts().attributes & platform::kAttributeReparsePoint) {
+  if (IsLink(self_.facts().attributes)) {
     bool held = parent ? through_.HoldChild(parent, name, false,
                                             platform::HoldFor::kKeeping)
                        : through_.Hold(path_.c_str(), false,
@@ -111,7 +111,7 @@ bool HeldFolder::HoldThrough(platform::Held* parent, std::u16string_view name) {
     if (!held)
       return false;
   }
-  return (leads_to().attributes & platform::kAttributeDirectory) != 0;
+  return IsFolder(leads_to().attributes);
 }
 
 bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,

@@ -1,13 +1,10 @@
 #include "guard/own_file.h"
 
+#include "guard/attributes.h"
+
 namespace guard {
 
 namespace {
-
-constexpr uint32_t kKeptAttributes =
-    platform::kAttributeReadOnly | platform::kAttributeHidden |
-    platform::kAttributeSystem | platform::kAttributeDirectory |
-    platform::kAttributeReparsePoint;
 
 std::u16string_view LastComponent(std::u16string_view path) {
   size_t slash = path.rfind(u'\\');
@@ -19,7 +16,8 @@ std::u16string_view LastComponent(std::u16string_view path) {
 bool IsOwnFileFacts(const platform::EntryFacts& facts,
                     const platform::EntryFacts& parent,
                     std::u16string_view name) {
-  return (facts.attributes & kKeptAttributes) == 0 && facts.names == 1 &&
+  return IsPlainFile(facts.attributes) &&
+         !HasKeptAttributes(facts.attributes) && facts.names == 1 &&
          IsNamedInside(facts, parent, name);
 }
 

@@ -5,6 +5,7 @@
 #include "base/text_compare.h"
 #include "context/log_messages.h"
 #include "context/run_log.h"
+#include "guard/attributes.h"
 #include "guard/directory_link.h"
 #include "guard/held_folder.h"
 
@@ -25,14 +26,10 @@ PathBuffer LastName(const PathBuffer& path) {
 bool IsOwnLeftover(const platform::EntryFacts& facts,
                    const platform::EntryFacts& folder,
                    std::u16string_view name) {
-  constexpr uint32_t kNotMade = platform::kAttributeReadOnly |
-                                platform::kAttributeHidden |
-                                platform::kAttributeSystem;
-  bool directory = (facts.attributes & platform::kAttributeDirectory) != 0;
-  bool link = (facts.attributes & platform::kAttributeReparsePoint) != 0;
   return guard::IsNamedInside(facts, folder, name) &&
-         !(facts.attributes & kNotMade) &&
-         (directory || (!link && facts.names == 1));
+         !guard::HasKeptAttributes(facts.attributes) &&
+         (guard::IsFolder(facts.attributes) ||
+          (guard::IsPlainFile(facts.attributes) && facts.names == 1));
 }
 
 // The leftovers of earlier runs in the fixed path's folder go, through

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "context/run_log.h"
+#include "guard/attributes.h"
 #include "guard/directory_link.h"
 #include "guard/directory_listing.h"
 #include "steam/steam_layout.h"
@@ -25,7 +26,7 @@ bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
   guard::DirectoryListing listing(common.view(), guard::kEverythingPattern);
   platform::DirectoryEntry entry;
   while (listing.Next(&entry)) {
-    if (platform::IsSubfolderEntry(entry)) {
+    if (guard::IsSubfolderEntry(entry)) {
       *name = entry.name;
       return true;
     }

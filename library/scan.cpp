@@ -7,6 +7,7 @@
 #include "library/library_file.h"
 #include "base/text_compare.h"
 #include "library/mapping.h"
+#include "guard/attributes.h"
 #include "guard/directory_listing.h"
 #include "steam/drive_roots.h"
 #include "steam/steam_layout.h"
@@ -73,7 +74,7 @@ bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
     return false;
   platform::DirectoryEntry entry;
   while (listing.Next(&entry)) {
-    if (platform::IsSubfolderEntry(entry))
+    if (guard::IsSubfolderEntry(entry))
       VisitGameFolder(ctx, drive_root, entry.name);
   }
   return true;

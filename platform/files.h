@@ -34,17 +34,6 @@ struct DirectoryEntry {
   uint32_t attributes;
 };
 
-// "." and ".." name the folder itself and its parent, never an entry of
-// its own.
-inline bool IsDotEntry(std::u16string_view name) {
-  return name == u"." || name == u"..";
-}
-
-// A folder inside the listed one: the directory bit and a real name.
-inline bool IsSubfolderEntry(const DirectoryEntry& entry) {
-  return (entry.attributes & kAttributeDirectory) && !IsDotEntry(entry.name);
-}
-
 // An open directory listing (FindFirstFileW and its handle).
 struct Listing;
 

@@ -36,7 +36,7 @@ std::string Header(const std::string& id) {
 class LibraryFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafeWithSteamRoot(&ctx_);
+    ASSERT_TRUE(fake::ResetCafeWithSteamRoot(&ctx_));
   }
   void Write() {
     OpenRandomSource(&ctx_);
