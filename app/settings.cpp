@@ -1,17 +1,33 @@
 #include "app/settings.h"
 
-#include "guard/text_file.h"
+#include <cstdint>
+#include <string>
 
-// An operator's edits must survive: only a path with nothing at it gets
-// the default text, and the create itself says whether something is
-// there, so nothing can appear between a look and the write.
-static void CreateDefaultSettings(const RunContext& ctx) {
-  guard::TextFile file;
-  if (!guard::OpenTextFile(ctx.executable_folder, ctx.settings_path,
-                           TextEncoding::kUtf16Le, &file, true))
+#include "base/encoding.h"
+#include "library/whole_file.h"
+#include "guard/delete_matching.h"
+#include "guard/own_file.h"
+#include "steam/steam_layout.h"
+
+// An operator's edits must survive: only a name with nothing at it gets
+// the default text, and the move that puts it there replaces nothing, so
+// nothing can appear between a look and the write. The file appears
+// whole or not at all: one cut short would be kept for good.
+static void CreateDefaultSettings(RunContext* ctx) {
+  PathBuffer name;
+  if (!guard::NameInFolder(ctx->executable_folder, ctx->settings_path,
+                           &name) ||
+      guard::IsNameTaken(ctx->executable_folder, name.view()))
     return;
-  guard::WriteText(&file, kDefaultSettingsText);
-  guard::CloseTextFile(&file);
+  // Only a run cut short while it made the file leaves a temporary one,
+  // and the file is then still to be made; one that stays only means the
+  // file is made under the next free temporary name.
+  (void)guard::DeleteMatchingFiles(ctx->executable_folder, IsRunTemporaryName);
+  std::string bytes = ByteOrderMark(TextEncoding::kUtf16Le);
+  AppendEncodedText(TextEncoding::kUtf16Le, kDefaultSettingsText, SIZE_MAX,
+                    &bytes);
+  // Settings that cannot be made leave the reader its fallback, no list.
+  (void)WriteNewWholeFile(ctx, ctx->executable_folder, name.view(), bytes);
 }
 
 void LoadSettings(RunContext* ctx) {
@@ -20,7 +36,7 @@ void LoadSettings(RunContext* ctx) {
   ctx->game_id_list[0] = 0;
   if (ctx->settings_path.empty())
     return;
-  CreateDefaultSettings(*ctx);
+  CreateDefaultSettings(ctx);
   // The list is what the reader left in the buffer, empty when nothing.
   (void)platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
                                     ctx->game_id_list, kGameIdListCapacity,

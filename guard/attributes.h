@@ -35,6 +35,12 @@ inline bool IsRealFolder(uint32_t attributes) {
   return IsFolder(attributes) && !IsLink(attributes);
 }
 
+// The device bit, which no file on a disk has: what shows it is not read
+// as a file.
+inline bool IsDevice(uint32_t attributes) {
+  return (attributes & platform::kAttributeDevice) != 0;
+}
+
 // A file that is itself there: no folder, no link.
 inline bool IsPlainFile(uint32_t attributes) {
   return !IsFolder(attributes) && !IsLink(attributes);

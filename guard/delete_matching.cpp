@@ -24,7 +24,7 @@ struct NamedEntry {
 // unknown.
 bool ListEntries(const HeldFolder& folder, std::vector<NamedEntry>* out) {
   std::vector<platform::DirectoryEntry> entries;
-  bool complete = platform::ListHeld(folder.handle(), &entries);
+  bool complete = platform::ListHeld(folder.inside(), &entries);
   for (const platform::DirectoryEntry& entry : entries) {
     if (IsAddressableName(entry.name))
       out->push_back(NamedEntry{entry.name, entry.attributes});
@@ -42,7 +42,7 @@ bool ChildPath(const HeldFolder& folder, std::u16string_view name,
 // the bits could land on whatever a link swapped in meanwhile leads to.
 bool DeleteMarkedFile(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold file;
-  if (!file.HoldChild(folder.handle(), name, true,
+  if (!file.HoldChild(folder.inside(), name, true,
                       platform::HoldFor::kRemoving))
     return false;
   const platform::EntryFacts& facts = file.facts();
@@ -91,12 +91,12 @@ bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
   // The name fits: the path that ends in it did.
   (void)own_name.Assign(name);
   if (IsLink(attributes))
-    return platform::RemoveChild(folder.handle(), own_name.c_str());
+    return platform::RemoveChild(folder.inside(), own_name.c_str());
   if (IsFolder(attributes))
     return DeleteFolder(folder, name);
   if (HasKeptAttributes(attributes))
     return DeleteMarkedFile(folder, name);
-  return platform::RemoveChild(folder.handle(), own_name.c_str());
+  return platform::RemoveChild(folder.inside(), own_name.c_str());
 }
 
 bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) {
@@ -123,6 +123,22 @@ bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) 
           inside.HoldOwn(folder, child.name, platform::HoldFor::kKeeping) &&
           DeleteMatching(inside, name_pattern) && all_gone;
     }
+  }
+  return all_gone;
+}
+
+bool DeleteMatchingFiles(const HeldFolder& folder,
+                         bool (*is_match)(std::u16string_view name)) {
+  if (!folder.held())
+    return true;
+  std::vector<NamedEntry> children;
+  bool all_gone = ListEntries(folder, &children);
+  for (const NamedEntry& child : children) {
+    if (!IsPlainFile(child.attributes) || !is_match(child.name))
+      continue;
+    PathBuffer path;
+    all_gone = ChildPath(folder, child.name, &path) &&
+               DeleteEntry(folder, child.name, child.attributes) && all_gone;
   }
   return all_gone;
 }

@@ -21,16 +21,21 @@ bool IsOwnFileFacts(const platform::EntryFacts& facts,
          IsNamedInside(facts, parent, name);
 }
 
+bool NameInFolder(const HeldFolder& folder, const PathBuffer& path,
+                  PathBuffer* name) {
+  std::u16string_view last = LastComponent(path.view());
+  PathBuffer expected;
+  return folder.held() && !path.empty() &&
+         expected.Assign(folder.path().view()) && expected.Join(last) &&
+         expected.view() == path.view() && name->Assign(last);
+}
+
 platform::ScopedFile OpenOwnFile(const HeldFolder& folder,
                                  const PathBuffer& path, bool create_only) {
-  std::u16string_view name = LastComponent(path.view());
-  PathBuffer expected;
-  if (!folder.held() || path.empty() || !expected.Assign(folder.path().view()) ||
-      !expected.Join(name) || expected.view() != path.view())
-    return {};
   PathBuffer own_name;
-  // The name is part of a path that fits a path buffer, so it fits one.
-  (void)own_name.Assign(name);
+  if (!NameInFolder(folder, path, &own_name))
+    return {};
+  std::u16string_view name = own_name.view();
   platform::EntryFacts facts;
   platform::ScopedFile file(platform::OpenFileForWriting(
       folder.inside(), own_name.c_str(), create_only, &facts));

@@ -36,6 +36,9 @@ bool ReadFacts(HANDLE handle, EntryFacts* facts) {
     return false;
   facts->attributes = basic.FileAttributes;
   facts->names = standard.Directory ? 1 : standard.NumberOfLinks;
+  facts->size = standard.Directory
+                    ? 0
+                    : static_cast<uint64_t>(standard.EndOfFile.QuadPart);
   facts->final_path.Clear();
   // Long enough for any path, so that a cut one is never taken for real.
   constexpr DWORD kCapacity = 32768;
@@ -306,11 +309,28 @@ bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
 
 void CloseFile(File* file) { delete file; }
 
+namespace {
+
+// New bits for an open file, times kept.
+[[nodiscard]] bool SetFileBits(HANDLE handle, DWORD attributes) {
+  FILE_BASIC_INFO basic;
+  std::memset(&basic, 0, sizeof(basic));
+  basic.FileAttributes = attributes;
+  return SetFileInformationByHandle(handle, FileBasicInfo, &basic,
+                                    sizeof(basic)) != FALSE;
+}
+
+}  // namespace
+
 void DiscardFile(File* file) {
   if (file == nullptr) return;
+  // A read-only file is not removed: one the run made loses the bit first.
   // One that cannot be removed is closed as it is: the caller has no
   // other way left to take it back.
-  if (file->created) (void)SetDisposition(file->handle.get());
+  if (file->created) {
+    (void)SetFileBits(file->handle.get(), FILE_ATTRIBUTE_NORMAL);
+    (void)SetDisposition(file->handle.get());
+  }
   CloseFile(file);
 }
 
@@ -321,12 +341,17 @@ constexpr DWORD kCopiedAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_ARCHIVE;
 
-bool CopyContent(HANDLE from, HANDLE to) {
+// Copies at most `max_size` bytes; false when there are more, or a read
+// or a write fails.
+bool CopyContent(HANDLE from, HANDLE to, uint64_t max_size) {
   static char buffer[64 * 1024];
+  uint64_t copied = 0;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(from, buffer, sizeof(buffer), &read, nullptr)) return false;
     if (read == 0) return true;
+    copied += read;
+    if (copied > max_size) return false;
     DWORD written = 0;
     if (!WriteFile(to, buffer, read, &written, nullptr) || written != read)
       return false;
@@ -335,20 +360,17 @@ bool CopyContent(HANDLE from, HANDLE to) {
 
 }  // namespace
 
-bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
-  ScopedWin32Handle source(FromCreateFile(
-      CreateFileW(Wide(from), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)));
+File* CopyToNewFile(Held* source, Held* folder, const char16_t* name,
+                    uint64_t max_size) {
   FILE_BASIC_INFO info;
-  if (!source.valid() ||
-      !GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info,
+  if (!GetFileInformationByHandleEx(source->handle.get(), FileBasicInfo, &info,
                                     sizeof(info)) ||
       (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return false;
+    return nullptr;
   // A new entry, made as itself: a link, even one whose target is
   // missing, is something that stands there. The copy is made with the
   // source's attributes and write time, as CopyFileW makes it; a read-only
-  // bit comes last, so that a copy cut short can still be taken back.
+  // bit comes last, and DiscardFile takes it off again.
   DWORD attributes =
       (info.FileAttributes & kCopiedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
   HANDLE made = nullptr;
@@ -356,25 +378,25 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
                 FILE_GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE,
                 attributes & ~FILE_ATTRIBUTE_READONLY, 0, kCreateNew,
                 kCreateAsItself | kFileOnly | kSequential, &made, nullptr) < 0)
-    return false;
-  ScopedWin32Handle copy(made);
+    return nullptr;
+  ScopedWin32Handle handle(made);
+  File* copy = new (std::nothrow) File{std::move(handle), true};
+  if (copy == nullptr) {
+    // Without room to hand it out, the copy goes again; one that cannot
+    // be removed leaves the call failed all the same.
+    (void)SetDisposition(made);
+    return nullptr;
+  }
   FILETIME written;
   written.dwLowDateTime = info.LastWriteTime.LowPart;
   written.dwHighDateTime = static_cast<DWORD>(info.LastWriteTime.HighPart);
-  if (CopyContent(source.get(), copy.get()) &&
-      SetFileTime(copy.get(), nullptr, nullptr, &written)) {
-    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return true;
-    FILE_BASIC_INFO basic;
-    std::memset(&basic, 0, sizeof(basic));
-    basic.FileAttributes = attributes;
-    if (SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic,
-                                   sizeof(basic)))
-      return true;
-  }
-  // A copy cut short is not left behind; one that cannot be removed
-  // leaves the call failed all the same.
-  (void)SetDisposition(copy.get());
-  return false;
+  if (CopyContent(source->handle.get(), made, max_size) &&
+      SetFileTime(made, nullptr, nullptr, &written) &&
+      (!(attributes & FILE_ATTRIBUTE_READONLY) || SetFileBits(made, attributes)))
+    return copy;
+  // A copy cut short is not left behind.
+  DiscardFile(copy);
+  return nullptr;
 }
 
 namespace {

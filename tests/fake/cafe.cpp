@@ -62,9 +62,10 @@ bool ResetCafeWithSteamRoot(RunContext* ctx) {
   std::u16string root = AddSteamRoot(u"D:");
   if (!paths || !TakeSteamRoot(ctx, root))
     return false;
-  // The new café's steamapps and common, empty, held by the reset.
+  // The new café's steamapps, common and config, empty, held by the
+  // reset.
   ResetSteamRoot(ctx);
-  return ctx->steamapps.own() && ctx->common.own();
+  return ctx->steamapps.own() && ctx->common.own() && ctx->config.own();
 }
 
 std::u16string AddSteamRoot(std::u16string_view drive) {

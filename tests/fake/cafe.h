@@ -45,7 +45,8 @@ void ResetCafeWithDrives(std::u16string_view letters);
 
 // A fresh café with drives D: and E:, the Steam root on D:, and `ctx` as
 // the paths phase, discovery (FindSteamRoot) and the reset
-// (ResetSteamRoot) leave it. False when they did not.
+// (ResetSteamRoot) leave it, steamapps, common and config held. False
+// when they did not.
 [[nodiscard]] bool ResetCafeWithSteamRoot(RunContext* ctx);
 
 // `drive` + "\mystream\Steam平台" with steamapps\common, config, gamepatch
