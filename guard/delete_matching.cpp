@@ -32,11 +32,6 @@ bool ListEntries(const HeldFolder& folder, std::vector<NamedEntry>* out) {
   return complete;
 }
 
-bool ChildPath(const HeldFolder& folder, std::u16string_view name,
-               PathBuffer* out) {
-  return out->Assign(folder.path().view()) && out->Join(name);
-}
-
 // A read-only, hidden or system file loses its bits before it goes, on
 // the handle that removes it, opened through the held folder: by path,
 // the bits could land on whatever a link swapped in meanwhile leads to.
@@ -81,8 +76,7 @@ bool DeleteFolder(const HeldFolder& folder, std::u16string_view name) {
 
 bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
                  uint32_t attributes) {
-  PathBuffer path;
-  if (!ChildPath(folder, name, &path))
+  if (!PathCanName(folder, name))
     return false;
   // A removal goes through the held folder's handle and never follows
   // the last component: a link goes as itself, whatever it points to, and
@@ -106,9 +100,8 @@ bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) 
   std::vector<NamedEntry> children;
   bool all_gone = ListEntries(folder, &children);
   for (const NamedEntry& child : children) {
-    PathBuffer path;
     bool matches = MatchesNamePattern(child.name, name_pattern);
-    if (!ChildPath(folder, child.name, &path)) {
+    if (!PathCanName(folder, child.name)) {
       // Past the length of a path: a match there, or in a folder there,
       // cannot be deleted.
       if (matches || IsRealFolder(child.attributes))
@@ -136,9 +129,7 @@ bool DeleteMatchingFiles(const HeldFolder& folder,
   for (const NamedEntry& child : children) {
     if (!IsPlainFile(child.attributes) || !is_match(child.name))
       continue;
-    PathBuffer path;
-    all_gone = ChildPath(folder, child.name, &path) &&
-               DeleteEntry(folder, child.name, child.attributes) && all_gone;
+    all_gone = DeleteEntry(folder, child.name, child.attributes) && all_gone;
   }
   return all_gone;
 }

@@ -62,6 +62,11 @@ bool IsNamedInside(const platform::EntryFacts& facts,
          EqualsIgnoreCase(path.substr(start), name);
 }
 
+bool PathCanName(const HeldFolder& folder, std::u16string_view name) {
+  PathBuffer path;
+  return path.Assign(folder.path().view()) && path.Join(name);
+}
+
 bool IsRealFolderFacts(const platform::EntryFacts& facts) {
   return IsRealFolder(facts.attributes);
 }

@@ -48,6 +48,11 @@ bool IsRealFolderFacts(const platform::EntryFacts& facts);
 
 class HeldFolder;
 
+// A path can name the entry `name` of the held folder: the folder's path
+// joined with it fits a path buffer. What no path can name, the run
+// leaves as it is.
+bool PathCanName(const HeldFolder& folder, std::u16string_view name);
+
 // Something stands at `name` in the held folder: the entry itself, a
 // link whose target is missing too.
 bool IsNameTaken(const HeldFolder& folder, std::u16string_view name);
