@@ -56,6 +56,12 @@ RunEnd RunPhases(RunContext* ctx) {
   }
   ResetSteamRoot(ctx);
   BeginLibraryFile(ctx);
+  // Nothing is opened through the Steam root any more. Windows renames
+  // or removes no folder while anything inside it is open: steamapps,
+  // common and config, held until the release phase, keep the Steam
+  // root's folder where it was found; with none of them held, nothing is
+  // made or written in it.
+  ctx->steam_root_folder.Release();
   if (!ScanGameFolders(ctx)) {
     SealLibraryFile(ctx);
     return RunEnd::kExitFailure;
@@ -77,7 +83,6 @@ void ReleaseRun(RunContext* ctx) {
   ctx->common.Release();
   ctx->steamapps.Release();
   ctx->steam_root_folder.Release();
-  ctx->store_folder.Release();
   ctx->executable_folder.Release();
   ctx->drive_roots.clear();
   ctx->drive_roots.shrink_to_fit();
@@ -126,7 +131,9 @@ int RunQuorvel() {
   platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;
-  if (end == RunEnd::kLaunch)
-    LaunchSteam(&ctx);
+  // Nothing is logged any more: the exit code alone tells that the
+  // client, which reads the rebuilt library, is not running.
+  if (!LaunchSteam(&ctx))
+    return kExitClientNotStarted;
   return kExitSuccess;
 }

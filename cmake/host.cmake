@@ -38,6 +38,7 @@ set(QUORVEL_TEST_SOURCES
   tests/scenario_test.cpp
   tests/settings_test.cpp
   tests/sharing_test.cpp
+  tests/steam_layout_test.cpp
   tests/steam_root_test.cpp
   tests/test_text_test.cpp
   tests/text_compare_test.cpp

@@ -29,17 +29,21 @@ struct RunContext {
   PathBuffer steam_root;
 
   // What the run works in, held from the moment it is found until the
-  // release phase. The store folder and the Steam root are taken as they
-  // are found, links worked through; steamapps, common and config only
-  // as real folders of the Steam root's own, and a phase may delete or
-  // write in one only while it is held so.
-  platform::HeldFolder store_folder;
+  // release phase. The Steam root is taken as it is found, a link worked
+  // through, and held until steamapps and config are opened through it;
+  // steamapps, common and config only as real folders of the Steam
+  // root's own, and a phase may delete or write in one only while it is
+  // held so.
   platform::HeldFolder steam_root_folder;
   platform::HeldFolder steamapps;
   platform::HeldFolder common;
   platform::HeldFolder config;
   // The system made no link in common: none is tried again this run.
   bool links_unsupported = false;
+
+  // The number of the next temporary name the run gives what it makes
+  // whole (see steam/steam_layout.h): counting up from 1 within a run.
+  int next_temporary_number = 1;
 
   TextFile library_file;
   PathBuffer library_file_path;

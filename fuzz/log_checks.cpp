@@ -320,8 +320,9 @@ std::optional<bool> ScanStops(const Cafe& cafe,
   return false;
 }
 
-// After a scan that went through, the run ends with 0 when the fixed
-// Steam path is there, and with its failure line last when it is not.
+// After a scan that went through, the run ends with 0 (or 2 when the
+// client could not be started) when the fixed Steam path is there, and
+// with its failure line last when it is not.
 void CheckRunEnd(const ScanFindings& findings, std::optional<bool> scan_stops,
                  int exit_code) {
   if (!findings.steam_root_found || !scan_stops)
@@ -335,7 +336,8 @@ void CheckRunEnd(const ScanFindings& findings, std::optional<bool> scan_stops,
   Check(fixed_path != findings.fixed_path_failed,
         "a missing fixed Steam path is the log's last line");
   if (fixed_path)
-    Check(exit_code == kExitSuccess, "a run that got through ends with 0");
+    Check(exit_code == kExitSuccess || exit_code == kExitClientNotStarted,
+          "a run that got through ends with 0 or 2");
 }
 
 // Checks every line against the machine after the run.

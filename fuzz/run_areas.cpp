@@ -18,16 +18,6 @@ namespace {
 // Windows follows at most this many links on one path.
 constexpr int kMaxLinks = 63;
 
-// A name below a position; a drive root "X:\" already ends in its
-// separator.
-std::u16string Joined(const std::u16string& position, std::u16string_view name) {
-  std::u16string out = position;
-  if (out.back() != u'\\')
-    out += u'\\';
-  out += fake::Fold(fake::WithHalvesReplaced(name));
-  return out;
-}
-
 bool IsLink(std::optional<NodeKind> kind) {
   return kind == NodeKind::kDirectoryLink || kind == NodeKind::kFileLink;
 }
@@ -42,7 +32,7 @@ bool Walk(std::u16string_view path, int links, Way* way) {
   std::u16string position = fake::Fold(parts[0]) + u"\\";
   for (size_t i = 1; i < parts.size(); ++i) {
     named += u"\\" + parts[i];
-    std::u16string entry = Joined(position, parts[i]);
+    std::u16string entry = PositionIn(position, parts[i]);
     way->passed.push_back(entry);
     if (IsLink(fake::KindOf(named))) {
       if (!Walk(fake::LinkTarget(named), links + 1, way))
@@ -135,6 +125,16 @@ std::optional<Way> WayOf(std::u16string_view path) {
   return way;
 }
 
+// A drive root "X:\" already ends in its separator.
+std::u16string PositionIn(const std::u16string& position,
+                          std::u16string_view name) {
+  std::u16string out = position;
+  if (out.back() != u'\\')
+    out += u'\\';
+  out += fake::Fold(fake::WithHalvesReplaced(name));
+  return out;
+}
+
 std::u16string PositionOf(std::u16string_view path) {
   std::optional<Way> way = WayOf(path);
   return way ? way->end : fake::Fold(fake::WithHalvesReplaced(path));
@@ -199,19 +199,21 @@ std::vector<Area> AllowedAreas(
     const Cafe& cafe, const std::optional<std::u16string>& steam_root) {
   std::u16string executable_folder = PositionOf(cafe.executable_folder);
   std::vector<Area> areas = {
-      {Joined(executable_folder, u"Quorvel.log"), Area::kItself},
-      {Joined(executable_folder, u"steam_config.ini"), Area::kItself},
+      {PositionIn(executable_folder, u"Quorvel.log"), Area::kItself},
+      {PositionIn(executable_folder, u"steam_config.ini"), Area::kItself},
       {fake::Fold(u"C:\\Fendragate"), Area::kItself},
-      {Joined(PositionOf(u"C:\\Fendragate"), u"8007"), Area::kItself}};
+      {PositionIn(PositionOf(u"C:\\Fendragate"), u"8007"), Area::kItself}};
   if (!steam_root)
     return areas;
   std::u16string root = PositionOf(*steam_root);
-  std::u16string steamapps = Joined(root, u"steamapps");
-  areas.push_back({Joined(steamapps, u"common"), Area::kBelow});
+  std::u16string steamapps = PositionIn(root, u"steamapps");
+  areas.push_back({PositionIn(steamapps, u"common"), Area::kBelow});
   areas.push_back({steamapps, Area::kManifestsBelow});
-  areas.push_back({Joined(steamapps, u"libraryfolders.vdf"), Area::kItself});
-  areas.push_back({Joined(Joined(root, u"config"), u"libraryfolders.vdf"),
-                   Area::kItself});
+  areas.push_back(
+      {PositionIn(steamapps, u"libraryfolders.vdf"), Area::kItself});
+  areas.push_back(
+      {PositionIn(PositionIn(root, u"config"), u"libraryfolders.vdf"),
+       Area::kItself});
   return areas;
 }
 

@@ -43,6 +43,12 @@ struct Way {
 };
 std::optional<Way> WayOf(std::u16string_view path);
 
+// The position of the entry `name` directly in the folder at `position`,
+// as a way names the entries it passes: folded, lone surrogate halves
+// replaced.
+std::u16string PositionIn(const std::u16string& position,
+                          std::u16string_view name);
+
 // The folded position a path leads to, or its own text folded when the
 // way cannot be walked.
 std::u16string PositionOf(std::u16string_view path);

@@ -78,20 +78,30 @@ void CheckDraws(const Cafe& cafe, const LibraryShape& shape) {
 }
 
 // A run that got through without arguments imports the patch hidden and
-// waits for it, then starts the client shown through the fixed path.
+// waits for it, then starts the client shown through the fixed path; it
+// ends with 2 exactly when no client program stands there to be started.
 void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
                  int exit_code, size_t started_before) {
   const std::vector<fake::StartedProcess>& all = fake::StartedProcesses();
   std::vector<fake::StartedProcess> started(all.begin() + started_before,
                                             all.end());
-  if (exit_code != kExitSuccess || cafe.argument_count >= 2 ||
+  bool startable =
+      !cafe.starts_fail &&
+      fake::KindAtEnd(u"C:\\Fendragate\\8007\\steam.exe") == fake::NodeKind::kFile;
+  if (exit_code != kExitFailure && cafe.argument_count < 2)
+    Check(exit_code == (startable ? kExitSuccess : kExitClientNotStarted),
+          "exit code 2 exactly when the client cannot be started");
+  if (exit_code == kExitFailure || cafe.argument_count >= 2 ||
       cafe.starts_fail) {
     Check(started.empty(),
           "nothing started by a failed run, a run with arguments or when "
           "starts fail");
     return;
   }
-  Check(started.size() == 2 && root, "two processes started");
+  Check(started.size() == (startable ? 2u : 1u) && root,
+        "the patch and, when it is there, the client started");
+  if (!startable)
+    return;
   const fake::StartedProcess& patch = started[0];
   const fake::StartedProcess& client = started[1];
   Check(patch.command_line ==
@@ -243,8 +253,9 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   record.exit_code = RunQuorvel();
   Show(cafe, "after", record.exit_code, areas);
 
-  Check(record.exit_code == kExitSuccess || record.exit_code == kExitFailure,
-        "exit code 0 or 1");
+  Check(record.exit_code == kExitSuccess || record.exit_code == kExitFailure ||
+            record.exit_code == kExitClientNotStarted,
+        "exit code 0, 1 or 2");
   Check(root || record.exit_code == kExitFailure,
         "exit code 1 without a Steam root");
   Check(!fake::AnyFileOpen(), "no file left open");
@@ -259,9 +270,9 @@ RunRecord CheckOneRun(const Cafe& cafe) {
   Check(change.empty(), change.c_str());
   CheckWritten(cafe, root, areas, list, scan_stops, written_before,
                ReadWritten(cafe, root), &record);
-  if (record.exit_code == kExitSuccess)
+  if (record.exit_code != kExitFailure)
     Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
-          "the fixed Steam path exists after a run that ends with 0");
+          "the fixed Steam path exists after a run that ends with 0 or 2");
   CheckStarts(cafe, root, record.exit_code, started_before);
   record.tree = TreeWithoutLibraryFiles(root);
   return record;

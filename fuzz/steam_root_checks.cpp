@@ -96,8 +96,7 @@ bool IsOnTheWay(std::u16string_view path, const std::u16string& folder,
   std::optional<Way> way = WayOf(path);
   if (!way)
     return false;
-  std::u16string position =
-      PositionOf(folder) + u"\\" + fake::Fold(std::u16string(name));
+  std::u16string position = PositionIn(PositionOf(folder), name);
   return std::find(way->passed.begin(), way->passed.end(), position) !=
          way->passed.end();
 }

@@ -29,22 +29,24 @@ void ImportRegistryPatch(RunContext* ctx,
   platform::CloseProcess(process);
 }
 
-void StartClient(const platform::StartupRecord& startup) {
+bool StartClient(const platform::StartupRecord& startup) {
   const FormatArg args[] = {std::u16string_view(kFixedSteamPath)};
   std::u16string command = FormatText(kClientCommand, args);
   platform::Process* process =
       platform::StartProcess(nullptr, command.c_str(), startup);
-  if (process)
-    platform::CloseProcess(process);
+  if (!process)
+    return false;
+  platform::CloseProcess(process);
+  return true;
 }
 
 }  // namespace
 
-void LaunchSteam(RunContext* ctx) {
+bool LaunchSteam(RunContext* ctx) {
   if (platform::CountCommandLineArguments() >= 2)
-    return;
+    return true;
   platform::StartupRecord startup{platform::kShowHidden};
   ImportRegistryPatch(ctx, startup);
   startup.show_window = platform::kShowWindow;
-  StartClient(startup);
+  return StartClient(startup);
 }

@@ -13,5 +13,6 @@ constexpr char16_t kClientCommand[] = u"%s\\steam.exe -noverifyfiles";
 // Does nothing when the process was started with any argument. Otherwise
 // imports gamepatch\reg.cfg with the system's registry tool, hidden, and
 // waits for it; then starts the client through the fixed path, shown,
-// without waiting.
-void LaunchSteam(RunContext* ctx);
+// without waiting. False when the client was to be started and could not
+// be; whether the import ran is not told.
+bool LaunchSteam(RunContext* ctx);

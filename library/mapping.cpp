@@ -3,6 +3,7 @@
 #include <string>
 
 #include "context/run_log.h"
+#include "platform/directory_link.h"
 #include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
@@ -70,7 +71,7 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
                             ctx->steamapps.handle(), manifest.c_str());
   bool linked = false;
   if (ctx->common.own() && !ctx->links_unsupported) {
-    platform::LinkResult made = platform::MakeLinkIn(
+    platform::LinkResult made = platform::MakeDirectoryLink(
         ctx->common.handle(), game_directory.c_str(),
         paths.link_target.c_str());
     linked = made == platform::LinkResult::kMade;

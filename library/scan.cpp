@@ -84,7 +84,7 @@ bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
 bool ScanGameFolders(RunContext* ctx) {
   ctx->next_entry_number = 1;
   FetchDriveRoots(&ctx->drive_roots);
-  for (std::u16string_view drive_root : DriveRootsOf(ctx->drive_roots)) {
+  for (std::u16string_view drive_root : StoreDriveRootsOf(ctx->drive_roots)) {
     if (!ScanStoreFolder(ctx, drive_root))
       return false;
   }

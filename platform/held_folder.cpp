@@ -127,6 +127,11 @@ bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
   return true;
 }
 
+bool IsNameTaken(const HeldFolder& folder, std::u16string_view name) {
+  ScopedHold entry;
+  return entry.HoldChild(folder.inside(), name, true, HoldFor::kKeeping);
+}
+
 void HeldFolder::Release() {
   self_.Release();
   through_.Release();

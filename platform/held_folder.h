@@ -46,6 +46,12 @@ bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent,
 // A real folder that is itself there: no link, no junction.
 bool IsRealFolderFacts(const EntryFacts& facts);
 
+class HeldFolder;
+
+// Something stands at `name` in the held folder: the entry itself, a
+// link whose target is missing too.
+bool IsNameTaken(const HeldFolder& folder, std::u16string_view name);
+
 class HeldFolder {
  public:
   HeldFolder() = default;

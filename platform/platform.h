@@ -44,6 +44,20 @@ bool GetExecutablePath(PathBuffer* out);
 // units needed, final NUL included; 0 on failure.
 uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer);
 
+// What kind of drive a root ("X:\") is, as GetDriveTypeW tells; the
+// values are Windows' own. A drive keeps its kind without media.
+enum class DriveKind : uint32_t {
+  kUnknown = 0,
+  kNoRoot = 1,  // not a drive root
+  kRemovable = 2,
+  kFixed = 3,
+  kRemote = 4,
+  kCdRom = 5,
+  kRamDisk = 6,
+};
+
+DriveKind QueryDriveKind(const char16_t* root);
+
 // True when a file, folder or link exists at `path`. The entry itself is
 // tested: a link is not followed. A drive without media fails silently.
 bool PathExists(const char16_t* path);
@@ -165,6 +179,23 @@ bool EmptyFile(File* file);
 
 bool WriteToFile(File* file, const void* data, size_t size);
 
+// FlushFileBuffers: what was written is on the disk, not only in the
+// system's cache.
+bool FlushFile(File* file);
+
+// SetFileInformationByHandle with FileRenameInfo, RootDirectory the held
+// folder's handle: the opened entry gets the name `name` directly inside
+// `folder`, taken as it is stored, on the same drive. The entry must be
+// opened with the right to delete (a file opened for writing is; a hold
+// for removing is). Without `replace`, anything that stands at the name,
+// a link whose target is missing included, makes it fail. With it, only a
+// file is replaced (a link as itself, never its target): a folder, a
+// read-only file, and one that anyone has open make it fail.
+bool RenameFileInto(File* file, Held* folder, const char16_t* name,
+                    bool replace);
+bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
+                    bool replace);
+
 void CloseFile(File* file);
 
 // Closes the file, and removes it when the open that gave it created it:
@@ -186,16 +217,43 @@ enum class LinkResult {
   kRefused,
   // The folder was made, but the system makes no symbolic links here
   // (no right to create them, or a file system without them): no other
-  // link in this folder can be made during the run either.
+  // link in this folder can be made during the run either. Told from the
+  // error by MakeDirectoryLink (directory_link.h), never by MakeLinkIn.
   kUnsupported,
 };
 
+// System error codes that a link's data can be refused with.
+constexpr uint32_t kErrorInvalidFunction = 1;      // ERROR_INVALID_FUNCTION
+constexpr uint32_t kErrorNotSupported = 50;        // ERROR_NOT_SUPPORTED
+constexpr uint32_t kErrorPrivilegeNotHeld = 1314;  // ERROR_PRIVILEGE_NOT_HELD
+
 // Makes `name` in the held folder a directory symbolic link to the
 // absolute path `target`: a new empty folder made through the folder's
-// handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again. Needs
-// the right to create symbolic links, as CreateSymbolicLinkW does.
+// handle becomes the link (FSCTL_SET_REPARSE_POINT), or goes again.
+// Setting the link's data needs the right to create symbolic links
+// enabled in the token at the call (EnableSymlinkRight). `error` is the
+// system's error code when the folder was made but refused the link's
+// data (the result is then kRefused), else 0. With `made_link`, a link
+// made is handed out still open as it was made, for removing and shared
+// with no one: what is moved or taken back through it is the link made,
+// whatever stands at its name by then.
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target);
+                      const char16_t* target, uint32_t* error,
+                      Held** made_link = nullptr);
+
+// The right to create symbolic links as the process's token had it
+// before it was enabled.
+struct SymlinkRight;
+
+// Enables the right to create symbolic links in the process's token: an
+// elevated token holds it disabled, a standard one not at all. nullptr,
+// with the token unchanged, when it does not hold the right or cannot be
+// changed.
+SymlinkRight* EnableSymlinkRight();
+
+// Gives the token the right back as it was, so that the programs the run
+// starts later get the token they would have got.
+void RestoreSymlinkRight(SymlinkRight* right);
 
 // GetPrivateProfileStringW: the value of `key` in `section` of the INI
 // file at `path`, cut to `size` - 1 units, or `fallback`; returns the

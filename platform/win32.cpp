@@ -114,6 +114,12 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
   return GetLogicalDriveStringsW(length, Wide(buffer));
 }
 
+DriveKind QueryDriveKind(const char16_t* root) {
+  UINT kind = GetDriveTypeW(Wide(root));
+  return kind <= DRIVE_RAMDISK ? static_cast<DriveKind>(kind)
+                               : DriveKind::kUnknown;
+}
+
 bool PathExists(const char16_t* path) {
   return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
 }
@@ -185,6 +191,16 @@ constexpr ULONG kOpenFollowing = kOpenAsItself & ~0x00200000;
 constexpr ULONG kCreateAsItself = kOpenAsItself & ~0x00004000;
 constexpr ULONG_PTR kCreated = 2;  // FILE_CREATED in the status block
 
+// Only a name of the folder itself: no separator, no stream, no "." or
+// "..", and not empty.
+bool IsChildName(const char16_t* name) {
+  size_t length = wcslen(Wide(name));
+  return length != 0 && length <= kMaxPathLength &&
+         std::wcspbrk(Wide(name), L"\\/:") == nullptr &&
+         std::wcscmp(Wide(name), L".") != 0 &&
+         std::wcscmp(Wide(name), L"..") != 0;
+}
+
 // Opens `name` directly inside the folder `folder` through its handle: no
 // path is walked, and the name is taken as stored. A name with a
 // separator or a stream in it, or none at all, would be something else. The status
@@ -197,12 +213,7 @@ LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
   NtCreateFileFunction create = FindNtCreateFile();
   size_t length = wcslen(Wide(name));
   if (create == nullptr) return static_cast<LONG>(0xC0000002);
-  // Only a name of the folder itself: no separator, no stream, no "."
-  // or "..".
-  if (length == 0 || length > kMaxPathLength ||
-      std::wcspbrk(Wide(name), L"\\/:") != nullptr ||
-      std::wcscmp(Wide(name), L".") == 0 || std::wcscmp(Wide(name), L"..") == 0)
-    return kInvalidName;
+  if (!IsChildName(name)) return kInvalidName;
   UNICODE_STRING text;
   text.Buffer = const_cast<wchar_t*>(Wide(name));
   text.Length = text.MaximumLength =
@@ -382,6 +393,57 @@ bool WriteToFile(File* file, const void* data, size_t size) {
   return true;
 }
 
+bool FlushFile(File* file) { return FlushFileBuffers(file->handle) != FALSE; }
+
+namespace {
+
+using NtSetInformationFileFunction = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*,
+                                                  void*, ULONG, ULONG);
+
+NtSetInformationFileFunction FindNtSetInformationFile() {
+  static NtSetInformationFileFunction set =
+      reinterpret_cast<NtSetInformationFileFunction>(FindEntryPoint(
+          GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile"));
+  return set;
+}
+
+// FileRenameInformation relative to the folder's handle: the name alone,
+// as stored, the same check as an open relative to it. This is what
+// SetFileInformationByHandle with FileRenameInfo passes on; one Windows
+// implementation of that call reads the name as a path of the current
+// folder first, which a name relative to a handle is not.
+bool RenameInto(HANDLE handle, Held* folder, const char16_t* name,
+                bool replace) {
+  constexpr ULONG kFileRenameInformation = 10;
+  NtSetInformationFileFunction set = FindNtSetInformationFile();
+  if (set == nullptr || !IsChildName(name)) return false;
+  size_t length = wcslen(Wide(name));
+  union {
+    FILE_RENAME_INFO info;
+    char bytes[sizeof(FILE_RENAME_INFO) + kPathCapacity * sizeof(wchar_t)];
+  } data;
+  std::memset(&data, 0, sizeof(data));
+  data.info.ReplaceIfExists = replace ? TRUE : FALSE;
+  data.info.RootDirectory = folder->handle;
+  data.info.FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
+  std::memcpy(data.info.FileName, name, length * sizeof(wchar_t));
+  IO_STATUS_BLOCK status;
+  return set(handle, &status, &data.info, sizeof(data),
+             kFileRenameInformation) >= 0;
+}
+
+}  // namespace
+
+bool RenameFileInto(File* file, Held* folder, const char16_t* name,
+                    bool replace) {
+  return RenameInto(file->handle, folder, name, replace);
+}
+
+bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
+                    bool replace) {
+  return RenameInto(entry->handle, folder, name, replace);
+}
+
 void CloseFile(File* file) {
   if (file == nullptr) return;
   CloseHandle(file->handle);
@@ -407,6 +469,12 @@ class ScopedHandle {
   ScopedHandle& operator=(const ScopedHandle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
+  // The handle is the caller's to close from now on.
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
 
  private:
   HANDLE handle_;
@@ -523,49 +591,25 @@ DWORD FillSymlinkData(const wchar_t* target, SymlinkReparseData* data) {
 
 namespace {
 
-// The right to create symbolic links is held disabled, even in an
-// elevated token, and setting a link's data needs it enabled:
-// CreateSymbolicLinkW enables it for its own call, and so does this. The
-// state found is given back, so that the programs the run starts later
-// get the token as it was.
-class ScopedSymlinkRight {
- public:
-  ScopedSymlinkRight() {
-    TOKEN_PRIVILEGES wanted;
-    wanted.PrivilegeCount = 1;
-    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (!OpenProcessToken(GetCurrentProcess(),
-                          TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_)) {
-      token_ = nullptr;
-      return;
-    }
-    DWORD size = sizeof(previous_);
-    // Without the right in the token nothing is changed (and the link's
-    // data is then refused for want of it).
-    changed_ = LookupPrivilegeValueW(nullptr, L"SeCreateSymbolicLinkPrivilege",
-                                     &wanted.Privileges[0].Luid) &&
-               AdjustTokenPrivileges(token_, FALSE, &wanted, sizeof(previous_),
-                                     &previous_, &size) &&
-               GetLastError() == ERROR_SUCCESS;
+// The link just made, as a hold of its own; without room for one it is
+// taken back, never left unheld.
+LinkResult HandOutLink(ScopedHandle* link, Held** made_link) {
+  if (made_link == nullptr) return LinkResult::kMade;
+  *made_link = new (std::nothrow) Held{link->get()};
+  if (*made_link != nullptr) {
+    link->Release();
+    return LinkResult::kMade;
   }
-  ~ScopedSymlinkRight() {
-    if (changed_)
-      AdjustTokenPrivileges(token_, FALSE, &previous_, 0, nullptr, nullptr);
-    if (token_ != nullptr) CloseHandle(token_);
-  }
-  ScopedSymlinkRight(const ScopedSymlinkRight&) = delete;
-  ScopedSymlinkRight& operator=(const ScopedSymlinkRight&) = delete;
-
- private:
-  HANDLE token_ = nullptr;
-  TOKEN_PRIVILEGES previous_ = {};
-  bool changed_ = false;
-};
+  SetDisposition(link->get());
+  return LinkResult::kRefused;
+}
 
 }  // namespace
 
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target) {
+                      const char16_t* target, uint32_t* error,
+                      Held** made_link) {
+  *error = 0;
   static SymlinkReparseData data;
   DWORD size = FillSymlinkData(Wide(target), &data);
   if (size == 0) return LinkResult::kRefused;
@@ -583,17 +627,57 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   if (status < 0) return LinkResult::kRefused;
   ScopedHandle link(made);
   DWORD returned = 0;
-  ScopedSymlinkRight right;
   if (DeviceIoControl(link.get(), FSCTL_SET_REPARSE_POINT, &data, size,
                       nullptr, 0, &returned, nullptr))
-    return LinkResult::kMade;
-  DWORD error = GetLastError();
+    return HandOutLink(&link, made_link);
+  *error = GetLastError();
   // A folder that did not become the link is not left in its place.
   SetDisposition(link.get());
-  return error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_NOT_SUPPORTED ||
-                 error == ERROR_INVALID_FUNCTION
-             ? LinkResult::kUnsupported
-             : LinkResult::kRefused;
+  return LinkResult::kRefused;
+}
+
+static_assert(kErrorInvalidFunction == ERROR_INVALID_FUNCTION &&
+              kErrorNotSupported == ERROR_NOT_SUPPORTED &&
+              kErrorPrivilegeNotHeld == ERROR_PRIVILEGE_NOT_HELD);
+
+struct SymlinkRight {
+  HANDLE token;
+  TOKEN_PRIVILEGES previous;
+};
+
+SymlinkRight* EnableSymlinkRight() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(),
+                        TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    return nullptr;
+  TOKEN_PRIVILEGES wanted;
+  wanted.PrivilegeCount = 1;
+  wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  TOKEN_PRIVILEGES previous = {};
+  DWORD size = sizeof(previous);
+  // A token without the right is left as it is: AdjustTokenPrivileges
+  // then succeeds with ERROR_NOT_ALL_ASSIGNED and changes nothing.
+  bool changed = LookupPrivilegeValueW(nullptr, L"SeCreateSymbolicLinkPrivilege",
+                                       &wanted.Privileges[0].Luid) &&
+                 AdjustTokenPrivileges(token, FALSE, &wanted, sizeof(previous),
+                                       &previous, &size) &&
+                 GetLastError() == ERROR_SUCCESS;
+  SymlinkRight* right =
+      changed ? new (std::nothrow) SymlinkRight{token, previous} : nullptr;
+  if (right == nullptr) {
+    if (changed)
+      AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
+    CloseHandle(token);
+  }
+  return right;
+}
+
+void RestoreSymlinkRight(SymlinkRight* right) {
+  if (right == nullptr) return;
+  AdjustTokenPrivileges(right->token, FALSE, &right->previous, 0, nullptr,
+                        nullptr);
+  CloseHandle(right->token);
+  delete right;
 }
 
 uint32_t ReadProfileString(const char16_t* section, const char16_t* key,

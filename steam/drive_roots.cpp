@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/path_buffer.h"
 #include "platform/platform.h"
 
 // A drive attached at every single fetch is not worth waiting for.
@@ -33,6 +34,26 @@ std::vector<std::u16string_view> DriveRootsOf(const std::vector<char16_t>& roots
       ++end;
     out.push_back(std::u16string_view(roots.data() + start, end - start));
     start = end + 1;
+  }
+  return out;
+}
+
+// A guest's medium: whatever it holds is the guest's to decide.
+static bool IsGuestMedium(std::u16string_view root) {
+  PathBuffer text;
+  if (!text.Assign(root))
+    return true;
+  platform::DriveKind kind = platform::QueryDriveKind(text.c_str());
+  return kind == platform::DriveKind::kRemovable ||
+         kind == platform::DriveKind::kCdRom;
+}
+
+std::vector<std::u16string_view> StoreDriveRootsOf(
+    const std::vector<char16_t>& roots) {
+  std::vector<std::u16string_view> out;
+  for (std::u16string_view root : DriveRootsOf(roots)) {
+    if (!IsGuestMedium(root))
+      out.push_back(root);
   }
   return out;
 }

@@ -13,3 +13,11 @@ bool FetchDriveRoots(std::vector<char16_t>* roots);
 
 // The roots of a fetched list, in order.
 std::vector<std::u16string_view> DriveRootsOf(const std::vector<char16_t>& roots);
+
+// The roots of a fetched list whose store folders count, in order: the
+// one rule for the Steam root discovery and the game folder scan alike.
+// Removable media and CD/DVD drives are passed over, silently: what a
+// guest brings on a stick or a disc never becomes the Steam root or a
+// game.
+std::vector<std::u16string_view> StoreDriveRootsOf(
+    const std::vector<char16_t>& roots);

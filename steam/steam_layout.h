@@ -4,6 +4,10 @@
 // constant per name: paths are built by joining them.
 #pragma once
 
+#include <string_view>
+
+#include "base/path_buffer.h"
+
 // The store folder at the root of a drive, and the client inside one.
 constexpr char16_t kStoreFolderName[] = u"mystream";
 constexpr char16_t kSteamRootName[] = u"Steam平台";
@@ -22,3 +26,21 @@ constexpr char16_t kLibraryFileName[] = u"libraryfolders.vdf";
 // The one path the client is always reached through: a directory link to
 // the Steam root, named in the library file and in the client's command.
 constexpr char16_t kFixedSteamPath[] = u"C:\\Fendragate\\8007";
+
+// What a run writes whole or not at all (the library file, its copy, a
+// manifest copy, the fixed path's link) is first made under a name of
+// its own, "~Quorvel-<n>.tmp" with n from 1 to 9999 counting up in a run,
+// inside the folder where it ends up, and then moved to its final name.
+// No game, manifest or client file is so named, and the 8.3 name such a
+// name gets, ~QUORV~1.TMP, matches no manifest pattern either.
+constexpr char16_t kTemporaryNamePrefix[] = u"~Quorvel-";
+constexpr char16_t kTemporaryNameSuffix[] = u".tmp";
+constexpr int kFirstTemporaryNumber = 1;
+constexpr int kLastTemporaryNumber = 9999;
+
+// True when `name` is one the run gives what it is making, spelled as
+// the run spells it: a leftover of a run cut short is its own to remove.
+bool IsRunTemporaryName(std::u16string_view name);
+
+// The temporary name with number `number`; false outside 1 to 9999.
+bool FormTemporaryName(int number, PathBuffer* out);

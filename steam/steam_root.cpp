@@ -21,22 +21,27 @@ static bool DriveHasSteamRoot(std::u16string_view drive_root, PathBuffer* root) 
   return true;
 }
 
-// From here on the store folder and the Steam root are what the run
-// works in: they are held as found, so that neither can be moved away or
-// replaced before the run is done, the Steam root through the store
-// folder's handle. One that cannot be held leaves the run nothing to
-// change inside it.
+// From here on the Steam root is what the run works in: it is held as
+// found, through the handle of the store folder held as found, so that
+// it cannot be moved away or replaced before the run has opened what it
+// works in there. One that cannot be held leaves the run nothing to
+// change inside it. The store folder's hold ends here: Windows renames
+// or removes no folder while anything inside it is open, so the Steam
+// root held inside keeps a real store folder where it was found, and one
+// that is a link may go or lead elsewhere without leading the run
+// anywhere, as nothing is opened through it again.
 static void HoldSteamRoot(RunContext* ctx) {
-  PathBuffer store = ctx->steam_root;
-  store.RemoveLastComponent();
-  if (ctx->store_folder.HoldFound(store.view()))
-    ctx->steam_root_folder.HoldFoundIn(ctx->store_folder, kSteamRootName);
+  PathBuffer path = ctx->steam_root;
+  path.RemoveLastComponent();
+  platform::HeldFolder store;
+  if (store.HoldFound(path.view()))
+    ctx->steam_root_folder.HoldFoundIn(store, kSteamRootName);
 }
 
 bool FindSteamRoot(RunContext* ctx) {
   std::vector<char16_t> roots;
   FetchDriveRoots(&roots);
-  for (std::u16string_view drive_root : DriveRootsOf(roots)) {
+  for (std::u16string_view drive_root : StoreDriveRootsOf(roots)) {
     if (DriveHasSteamRoot(drive_root, &ctx->steam_root)) {
       HoldSteamRoot(ctx);
       return true;

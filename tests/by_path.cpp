@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/path_buffer.h"
+#include "platform/directory_link.h"
 
 namespace by_path {
 namespace {
@@ -60,8 +61,18 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to) {
 
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target) {
   HeldParent parent(link);
-  return parent.get() ? platform::MakeLinkIn(parent.get(), parent.name(), target)
+  return parent.get() ? platform::MakeDirectoryLink(parent.get(),
+                                                    parent.name(), target)
                       : platform::LinkResult::kRefused;
+}
+
+platform::LinkResult MakeLinkData(const char16_t* link, const char16_t* target,
+                                  uint32_t* error) {
+  HeldParent parent(link);
+  *error = 0;
+  return parent.get()
+             ? platform::MakeLinkIn(parent.get(), parent.name(), target, error)
+             : platform::LinkResult::kRefused;
 }
 
 }  // namespace by_path

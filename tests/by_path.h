@@ -16,7 +16,14 @@ platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
 
 bool CopyToNewFile(const char16_t* from, const char16_t* to);
 
+// As the run makes a link: the right to create symbolic links enabled
+// for the call (MakeDirectoryLink).
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target);
+
+// MakeLinkIn of the platform alone, with the token as it is, and the
+// error that refused the link's data.
+platform::LinkResult MakeLinkData(const char16_t* link, const char16_t* target,
+                                  uint32_t* error);
 
 // How the tests and fuzzers change or remove an entry on either machine
 // as another program would, by path with Win32's rules; the executable

@@ -47,6 +47,37 @@ TEST(DriveRootsTest, ListThatGrowsDuringTheFetchIsFetchedAgain) {
   }
 }
 
+// A guest can bring a stick or a disc; every other kind of drive, a
+// network drive and a RAM disk too, is the café's.
+TEST(DriveRootsTest, StoreDrivesPassOverRemovableMediaAndDiscDrives) {
+  using platform::DriveKind;
+  struct Case {
+    DriveKind kind;
+    bool counts;
+  } cases[] = {
+      {DriveKind::kUnknown, true},   {DriveKind::kNoRoot, true},
+      {DriveKind::kRemovable, false}, {DriveKind::kFixed, true},
+      {DriveKind::kRemote, true},    {DriveKind::kCdRom, false},
+      {DriveKind::kRamDisk, true},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::AddDrive(u'C');
+    fake::AddDrive(u'E', c.kind);
+    fake::AddDrive(u'F');
+    fake::SetMediaPresent(u'E', false);  // the kind is known without media
+    std::vector<char16_t> list;
+    ASSERT_TRUE(FetchDriveRoots(&list));
+    std::vector<std::u16string> roots;
+    for (std::u16string_view root : StoreDriveRootsOf(list))
+      roots.emplace_back(root);
+    std::vector<std::u16string> expected = {u"C:\\", u"F:\\"};
+    if (c.counts)
+      expected.insert(expected.begin() + 1, u"E:\\");
+    EXPECT_EQ(roots, expected) << static_cast<int>(c.kind);
+  }
+}
+
 TEST(DriveRootsTest, EmptyMachineGivesNoRoots) {
   fake::Reset();
   std::vector<char16_t> list;

@@ -367,27 +367,66 @@ TEST(FakeSystemTest, RandomDrawsAreLittleEndianAndFailWithoutTouchingBytes) {
 
 TEST(FakeSystemTest, StartedProcessesAreRecordedWithTheirFate) {
   fake::Reset();
+  fake::AddDrive(u'C');
+  fake::AddFile(u"C:\\reg.exe", "MZ");
+  fake::AddFile(u"C:\\s.exe", "MZ");
   platform::StartupRecord hidden = {platform::kShowHidden};
   platform::Process* reg =
-      platform::StartProcess(nullptr, u"reg.exe import x", hidden);
+      platform::StartProcess(nullptr, u"C:\\reg.exe import x", hidden);
   ASSERT_NE(reg, nullptr);
   platform::WaitForProcess(reg);
   platform::CloseProcess(reg);
   platform::StartupRecord shown = {platform::kShowWindow};
   platform::CloseProcess(platform::StartProcess(u"C:\\s.exe", u"s -x", shown));
   fake::FailProcessStarts(true);
-  EXPECT_EQ(platform::StartProcess(nullptr, u"steam.exe", shown), nullptr);
+  EXPECT_EQ(platform::StartProcess(u"C:\\s.exe", u"s", shown), nullptr);
 
   const std::vector<fake::StartedProcess>& started = fake::StartedProcesses();
   ASSERT_EQ(started.size(), 2u);
   EXPECT_EQ(started[0].application, u"");
-  EXPECT_EQ(started[0].command_line, u"reg.exe import x");
+  EXPECT_EQ(started[0].command_line, u"C:\\reg.exe import x");
   EXPECT_EQ(started[0].show_window, platform::kShowHidden);
   EXPECT_TRUE(started[0].waited && started[0].closed);
   EXPECT_EQ(started[1].application, u"C:\\s.exe");
   EXPECT_FALSE(started[1].waited);
   EXPECT_TRUE(started[1].closed);
   EXPECT_EQ(fake::OperationCounts().at("StartProcess"), 3u);
+}
+
+// CreateProcessW starts a file only, found through links; the program
+// is the application when one is given, else the command line's first
+// word.
+TEST_F(FakeMachineTest, OnlyAProgramThatIsThereStarts) {
+  fake::AddFile(u"D:\\root\\steam.exe", "MZ");
+  fake::AddDirectoryLink(u"C:\\Fendragate\\8007", u"D:\\root");
+  fake::AddDirectoryLink(u"C:\\Fendragate\\old", u"D:\\gone");
+  fake::AddDirectory(u"D:\\folder.exe");
+  fake::AddDrive(u'F');
+  fake::AddFile(u"F:\\p.exe", "MZ");
+  fake::SetMediaPresent(u'F', false);
+  struct Case {
+    const char16_t* application;
+    const char16_t* command_line;
+    bool starts;
+  } cases[] = {
+      {nullptr, u"C:\\Fendragate\\8007\\steam.exe -noverifyfiles", true},
+      {nullptr, u"\"D:\\root\\steam.exe\" -x", true},
+      {u"D:\\root\\steam.exe", u"anything", true},
+      {u"D:\\root\\none.exe", u"D:\\root\\steam.exe", false},
+      {nullptr, u"C:\\Fendragate\\old\\steam.exe", false},
+      {nullptr, u"D:\\folder.exe", false},
+      {nullptr, u"F:\\p.exe", false},
+      {nullptr, u"steam.exe", false},
+      {nullptr, u"", false},
+  };
+  for (const Case& c : cases) {
+    platform::StartupRecord shown = {platform::kShowWindow};
+    platform::Process* process =
+        platform::StartProcess(c.application, c.command_line, shown);
+    EXPECT_EQ(process != nullptr, c.starts) << fake::Utf8(c.command_line);
+    if (process)
+      platform::CloseProcess(process);
+  }
 }
 
 TEST_F(FakeMachineTest, DumpTreeListsEveryDriveInListingOrder) {

@@ -11,17 +11,22 @@
 
 namespace {
 
+constexpr char16_t kFixed[] = u"C:\\Fendragate\\8007";
+
+// The client is reached through the fixed path, as the phase before
+// leaves it.
 class LaunchSteamTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafe();
-    ctx_.steam_root.Assign(u"D:\\mystream\\Steam平台");
+    fake::ResetCafeWithDrives(u"D");
+    ctx_.steam_root.Assign(fake::AddSteamRoot(u"D:"));
+    fake::AddDirectoryLink(kFixed, ctx_.steam_root.view());
   }
   RunContext ctx_;
 };
 
 TEST_F(LaunchSteamTest, ImportsHiddenAndWaitsThenStartsTheClientShown) {
-  LaunchSteam(&ctx_);
+  EXPECT_TRUE(LaunchSteam(&ctx_));
   const std::vector<fake::StartedProcess>& started = fake::StartedProcesses();
   ASSERT_EQ(started.size(), 2u);
 
@@ -47,8 +52,45 @@ TEST_F(LaunchSteamTest, AnyArgumentStartsNothing) {
   for (const Case& c : cases) {
     SetUp();
     fake::SetCommandLineArgumentCount(c.count);
-    LaunchSteam(&ctx_);
+    EXPECT_TRUE(LaunchSteam(&ctx_)) << c.count;
     EXPECT_EQ(fake::StartedProcesses().size(), c.started) << c.count;
+  }
+}
+
+// A client that cannot be started is told, whatever keeps it from
+// starting; the import is made before all the same.
+TEST_F(LaunchSteamTest, ClientThatDoesNotStartIsTold) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+  } cases[] = {
+      {"no fixed path", [] { fake::RemoveEntry(kFixed); }},
+      {"fixed path to a folder without the client",
+       [] {
+         fake::RemoveEntry(kFixed);
+         fake::AddDirectoryLink(kFixed, u"D:\\old");
+         fake::AddDirectory(u"D:\\old");
+       }},
+      {"fixed path whose target is gone",
+       [] {
+         fake::RemoveEntry(kFixed);
+         fake::AddDirectoryLink(kFixed, u"D:\\gone");
+       }},
+      {"a folder named steam.exe",
+       [] {
+         fake::RemoveEntry(u"D:\\mystream\\Steam平台\\steam.exe");
+         fake::AddDirectory(u"D:\\mystream\\Steam平台\\steam.exe");
+       }},
+      {"the system refuses every start",
+       [] { fake::FailProcessStarts(true); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.fault();
+    EXPECT_FALSE(LaunchSteam(&ctx_)) << c.what;
+    EXPECT_EQ(fake::OperationCounts().at("StartProcess"), 2u) << c.what;
+    for (const fake::StartedProcess& started : fake::StartedProcesses())
+      EXPECT_EQ(started.show_window, platform::kShowHidden) << c.what;
   }
 }
 
@@ -66,7 +108,7 @@ void FailTheFirstStart() {
 
 TEST_F(LaunchSteamTest, ImportThatDoesNotStartStillLetsTheClientStart) {
   FailTheFirstStart();
-  LaunchSteam(&ctx_);
+  EXPECT_TRUE(LaunchSteam(&ctx_));
   fake::SetBetweenOperations(nullptr);
   ASSERT_EQ(fake::StartedProcesses().size(), 1u);
   EXPECT_EQ(fake::StartedProcesses()[0].command_line,
@@ -77,7 +119,7 @@ TEST_F(LaunchSteamTest, ImportThatDoesNotStartStillLetsTheClientStart) {
 
 TEST_F(LaunchSteamTest, ProcessesThatDoNotStartAreNeverWaitedOn) {
   fake::FailProcessStarts(true);
-  LaunchSteam(&ctx_);
+  EXPECT_FALSE(LaunchSteam(&ctx_));
   EXPECT_TRUE(fake::StartedProcesses().empty());
   // No call on a process that is not there: the machine lets one pass
   // that Windows would make on a handle that is not a process.
@@ -87,7 +129,7 @@ TEST_F(LaunchSteamTest, ProcessesThatDoNotStartAreNeverWaitedOn) {
 
 TEST_F(LaunchSteamTest, SystemFolderTooLongSkipsTheImportButNotTheClient) {
   fake::SetSystemProgramFolder(u"C:\\" + std::u16string(254, u's'));
-  LaunchSteam(&ctx_);
+  EXPECT_TRUE(LaunchSteam(&ctx_));
   ASSERT_EQ(fake::StartedProcesses().size(), 1u);
   EXPECT_EQ(fake::StartedProcesses()[0].show_window, platform::kShowWindow);
 }

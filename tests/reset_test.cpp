@@ -119,7 +119,7 @@ TEST(ResetTest, LeftoverLinkAtACopysDestinationCreatesNothing) {
 }
 
 // The folders the reset works in stay held for the later phases, and
-// nobody can move them away meanwhile.
+// nobody can move them, or the store folder they are in, away meanwhile.
 TEST(ResetTest, OwnFoldersStayHeld) {
   fake::ResetCafeWithDrives(u"D");
   std::u16string root = fake::AddSteamRoot(u"D:");
@@ -127,11 +127,12 @@ TEST(ResetTest, OwnFoldersStayHeld) {
   fake::TakeSteamRoot(&ctx, root);
   ResetSteamRoot(&ctx);
   for (std::u16string path : {root, root + u"\\steamapps",
-                              root + u"\\steamapps\\common",
-                              std::u16string(u"D:\\mystream")}) {
+                              root + u"\\steamapps\\common"})
     EXPECT_TRUE(fake::IsHeld(path)) << fake::Utf8(path);
+  for (std::u16string path : {root, root + u"\\steamapps",
+                              root + u"\\steamapps\\common",
+                              std::u16string(u"D:\\mystream")})
     EXPECT_FALSE(fake::MoveEntry(path, path + u".moved")) << fake::Utf8(path);
-  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ namespace {
 
 using fake::LogLines;
 using fake::Utf8;
+
+// The lines of a machine's dump that lie on the drives `letters`.
+std::vector<std::string> OnDrives(const std::vector<std::string>& tree,
+                                  std::string_view letters) {
+  std::vector<std::string> lines;
+  for (const std::string& line : tree) {
+    if (letters.find(line[0]) != std::string_view::npos)
+      lines.push_back(line);
+  }
+  return lines;
+}
 
 class RunTest : public testing::Test {
  protected:
@@ -89,18 +101,78 @@ TEST_F(RunTest, AnyArgumentStopsBeforeTheLaunch) {
   EXPECT_TRUE(fake::LogIsEmpty());
 }
 
+// The rebuild was done, but the client is not running: the exit code
+// tells it apart from a run that started it. A run with an argument
+// starts nothing and succeeds.
+TEST_F(RunTest, ClientThatCannotBeStartedEndsWithItsOwnCode) {
+  struct Case {
+    const char* what;
+    void (*fault)(const std::u16string& root);
+    int arguments;
+    int code;
+  } cases[] = {
+      {"no client in the Steam root",
+       [](const std::u16string& root) {
+         fake::RemoveEntry(root + u"\\steam.exe");
+       }, 1, 2},
+      {"fixed path to an old Steam root without it",
+       [](const std::u16string&) {
+         fake::AddDirectoryLink(u"C:\\Fendragate\\8007", u"E:\\old");
+         fake::AddDirectory(u"E:\\old");
+       }, 1, 2},
+      {"every start refused",
+       [](const std::u16string&) { fake::FailProcessStarts(true); }, 1, 2},
+      {"no client, started with an argument",
+       [](const std::u16string& root) {
+         fake::RemoveEntry(root + u"\\steam.exe");
+       }, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string root = fake::AddSteamRoot(u"D:");
+    fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+    c.fault(root);
+    fake::SetCommandLineArgumentCount(c.arguments);
+
+    EXPECT_EQ(RunQuorvel(), c.code) << c.what;
+
+    // A whole rebuild: the game is mapped, and the log says nothing else.
+    EXPECT_EQ(fake::KindOf(root + u"\\steamapps\\common\\Bravo"),
+              fake::NodeKind::kDirectoryLink)
+        << c.what;
+    EXPECT_EQ(LogLines().size(), 1u) << c.what;
+    EXPECT_FALSE(fake::AnyEntryHeld()) << c.what;
+  }
+}
+
 TEST_F(RunTest, FixedPathThatCannotBeMadeEndsTheRunAsAFailure) {
-  fake::AddSteamRoot(u"D:");
-  fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
-  fake::DenyLinkCreation(true);
+  struct Case {
+    const char* what;
+    void (*fault)();
+    fake::NodeKind parent;
+  } cases[] = {
+      {"no right to create links", [] { fake::DenyLinkCreation(true); },
+       fake::NodeKind::kDirectory},
+      {"C:\\Fendragate is a file",
+       [] { fake::AddFile(u"C:\\Fendragate", "in the way"); },
+       fake::NodeKind::kFile},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::AddSteamRoot(u"D:");
+    fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+    c.fault();
 
-  EXPECT_EQ(RunQuorvel(), 1);
+    EXPECT_EQ(RunQuorvel(), 1) << c.what;
 
-  std::vector<std::u16string> lines = LogLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), u"TT:TT:TT\t影射Steam目录失败! D:\\mystream\\Steam平台\r\n");
-  EXPECT_TRUE(fake::StartedProcesses().empty());
-  EXPECT_EQ(fake::KindOf(u"C:\\Fendragate"), fake::NodeKind::kDirectory);
+    std::vector<std::u16string> lines = LogLines();
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines.back(),
+              u"TT:TT:TT\t影射Steam目录失败! D:\\mystream\\Steam平台\r\n")
+        << c.what;
+    EXPECT_TRUE(fake::StartedProcesses().empty()) << c.what;
+    EXPECT_EQ(fake::KindOf(u"C:\\Fendragate"), c.parent) << c.what;
+  }
 }
 
 TEST_F(RunTest, UnlistableStoreFolderEndsWithASealedLibraryFile) {
@@ -149,6 +221,45 @@ TEST_F(RunTest, SecondRunRemakesTheFirstRunsMappingsAndLogsOnlyItsOwn) {
   EXPECT_EQ(fake::KindOf(root + u"\\steamapps\\common\\Delta"),
             fake::NodeKind::kDirectoryLink);
   EXPECT_TRUE(fake::ReadFile(u"E:\\mystream\\GameB\\steamapps\\common\\Bravo\\game.exe"));
+}
+
+// A guest's stick before the Steam root's letter holds a prepared Steam
+// root with its own registry patch and a game, a disc another game, a
+// second stick a file named mystream: none of it is used or changed.
+TEST_F(RunTest, GuestMediaAreNeitherTheSteamRootNorGames) {
+  fake::ResetCafe();
+  fake::AddDrive(u'D', platform::DriveKind::kRemovable);
+  fake::AddDrive(u'E', platform::DriveKind::kCdRom);
+  fake::AddDrive(u'F', platform::DriveKind::kRemovable);
+  fake::AddDrive(u'G');
+  fake::AddSteamRoot(u"D:");
+  fake::AddFile(u"D:\\mystream\\Steam平台\\gamepatch\\reg.cfg", "guest's");
+  fake::AddGame(u"D:", u"StickGame", u"appmanifest_10.acf", u"Stick");
+  fake::AddGame(u"E:", u"DiscGame", u"appmanifest_1418630.acf", u"Disc");
+  fake::AddFile(u"F:\\mystream", "a file named mystream");
+  std::u16string root = fake::AddSteamRoot(u"G:");
+  fake::AddGame(u"G:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+  std::vector<std::string> before = fake::DumpTree();
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  std::vector<std::u16string> expected = {
+      u"TT:TT:TT\t游戏目录:G:\\mystream\\GameB\\steamapps\\common\\Bravo=>"
+      u"G:\\mystream\\Steam平台\\steamapps\\common\\Bravo acf文件: "
+      u"G:\\mystream\\GameB\\steamapps\\appmanifest_570.acf\r\n"};
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_EQ(fake::LinkTarget(u"C:\\Fendragate\\8007"), root);
+  EXPECT_EQ(fake::ListNames(root + u"\\steamapps\\common"),
+            std::vector<std::u16string>{u"Bravo"});
+  std::optional<std::string> library =
+      fake::ReadFile(root + u"\\config\\libraryfolders.vdf");
+  ASSERT_TRUE(library);
+  EXPECT_EQ(library->find("DiscGame"), std::string::npos);
+  ASSERT_EQ(fake::StartedProcesses().size(), 2u);
+  EXPECT_EQ(fake::StartedProcesses()[0].command_line,
+            u"reg.exe import G:\\mystream\\Steam平台\\gamepatch\\reg.cfg");
+  // The guest's drives are as they were.
+  EXPECT_EQ(OnDrives(fake::DumpTree(), "DEF"), OnDrives(before, "DEF"));
 }
 
 // The log path is as long as the executable's, the settings path five
@@ -237,6 +348,31 @@ TEST_F(RunTest, StartedProgramsGetTheStartUpErrorMode) {
     EXPECT_FALSE(started.drive_errors_silenced) << fake::Utf8(started.command_line);
 }
 
+// The right to create symbolic links is enabled only while a link is
+// made: the started programs get the token as the tool was given it,
+// whether the right was held disabled (an elevated token), already
+// enabled by whoever started the tool, or not held at all.
+TEST_F(RunTest, StartedProgramsGetTheTokenAsItWas) {
+  for (fake::LinkRight right :
+       {fake::LinkRight::kDisabled, fake::LinkRight::kEnabled,
+        fake::LinkRight::kAbsent}) {
+    SetUp();
+    std::u16string root = fake::AddSteamRoot(u"D:");
+    fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Bravo");
+    fake::AddDirectoryLink(u"C:\\Fendragate\\8007", root);
+    fake::SetLinkRight(right);
+    EXPECT_EQ(RunQuorvel(), 0) << static_cast<int>(right);
+    EXPECT_EQ(fake::KindOf(root + u"\\steamapps\\common\\Bravo"),
+              right == fake::LinkRight::kAbsent
+                  ? std::nullopt
+                  : std::optional(fake::NodeKind::kDirectoryLink))
+        << static_cast<int>(right);
+    ASSERT_EQ(fake::StartedProcesses().size(), 2u);
+    for (const fake::StartedProcess& started : fake::StartedProcesses())
+      EXPECT_EQ(started.link_right, right) << Utf8(started.command_line);
+  }
+}
+
 TEST_F(RunTest, ExecutablePathTooLongEndsCleanly) {
   fake::AddSteamRoot(u"D:");
   fake::SetExecutablePath(u"C:\\" + std::u16string(260, u'x') + u"\\Quorvel.exe");
@@ -259,6 +395,28 @@ TEST_F(RunTest, ReadOnlyFolderNextToTheExecutableStillRuns) {
   EXPECT_EQ(fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\common\\Alpha"),
             fake::NodeKind::kDirectoryLink);
   EXPECT_EQ(fake::StartedProcesses().size(), 2u);
+}
+
+// The executable started through a link in the Steam root's common: the
+// run holds the link its folder was found through as itself, so the
+// reset, which removes every other link there, leaves this one, and the
+// next start through the same path still finds the executable. No rule
+// of Windows keeps a link in place for what is open through it.
+TEST_F(RunTest, LinkTheExecutableWasStartedThroughStays) {
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  fake::AddFile(u"E:\\Tools\\Quorvel.exe", "MZ");
+  std::u16string link = root + u"\\steamapps\\common\\Tools";
+  fake::AddDirectoryLink(link, u"E:\\Tools");
+  fake::AddDirectoryLink(root + u"\\steamapps\\common\\Old", u"E:\\Tools");
+  fake::SetExecutablePath(link + u"\\Quorvel.exe");
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  EXPECT_EQ(fake::ListNames(root + u"\\steamapps\\common"),
+            std::vector<std::u16string>{u"Tools"});
+  EXPECT_EQ(fake::LinkTarget(link), u"E:\\Tools");
+  EXPECT_TRUE(fake::ReadFile(u"E:\\Tools\\Quorvel.log"));
+  EXPECT_TRUE(fake::ReadFile(u"E:\\Tools\\steam_config.ini"));
 }
 
 }  // namespace

@@ -201,6 +201,46 @@ TEST_F(ScanTest, UnlistableStoreFolderStopsTheScan) {
   EXPECT_FALSE(Scan());
 }
 
+// What a guest brings on a stick or a disc is not looked at: no game of
+// it is listed or mapped, nothing is logged of it, and a file named
+// mystream there stops nothing.
+TEST_F(ScanTest, GuestMediaArePassedOverSilently) {
+  struct Case {
+    const char* what;
+    platform::DriveKind kind;
+    bool file_named_store;
+  } cases[] = {
+      {"stick with games", platform::DriveKind::kRemovable, false},
+      {"disc with games", platform::DriveKind::kCdRom, false},
+      {"stick with a file named mystream", platform::DriveKind::kRemovable,
+       true},
+      {"disc with a file named mystream", platform::DriveKind::kCdRom, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake::AddDrive(u'G', c.kind);
+    if (c.file_named_store) {
+      fake::AddFile(u"G:\\mystream", "a file named mystream");
+    } else {
+      fake::AddGame(u"G:", u"Listed", u"appmanifest_1418630.acf", u"L");
+      fake::AddGame(u"G:", u"Mapped", u"appmanifest_570.acf", u"M");
+      fake::AddDirectory(u"G:\\mystream\\NoGame");
+    }
+    // A fixed drive after the guest's is still scanned.
+    fake::AddDrive(u'H');
+    fake::AddGame(u"H:", u"Zeta", u"appmanifest_1418630.acf", u"Z");
+
+    EXPECT_TRUE(Scan()) << c.what;
+
+    std::vector<std::u16string> expected = {
+        u"TT:TT:TT\t游戏ID:1418630,目录:H:\\mystream\\Zeta 添加到下载库目录, 不作影射\r\n"};
+    EXPECT_EQ(LogLines(), expected) << c.what;
+    EXPECT_EQ(Library().find("G:\\\\mystream"), std::string::npos) << c.what;
+    EXPECT_FALSE(Linked(u"M")) << c.what;
+    EXPECT_EQ(ctx_.next_entry_number, 2) << c.what;
+  }
+}
+
 TEST_F(ScanTest, NamesTooLongForAPathAreSkippedAndTheScanGoesOn) {
   // "E:\mystream\" + name + "\steamApps\*.acf" passes 259 units.
   std::u16string long_name(232, u'n');

@@ -5,6 +5,7 @@
 // path is deleted, created or changed.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -70,6 +71,8 @@ bool MayChange(const std::string& line) {
   return line.find(".moved") != std::string::npos ||
          line.starts_with("C:\\Fendragate") ||
          line.starts_with("D:\\fixed\\8007 [") ||
+         // What the fixed path's link is made as, before it is moved.
+         line.starts_with("D:\\fixed\\~Quorvel-") ||
          line.starts_with("C:\\Cafe\\Quorvel.log") ||
          line.starts_with("C:\\Cafe\\steam_config.ini");
 }
@@ -207,7 +210,7 @@ TEST_P(FolderMovedTest, BetweenAnyTwoOperationsLeadsNowhereOutside) {
                           " after operation " + std::to_string(k) +
                           (as_targets ? ", links opened as targets" : "");
       ASSERT_EQ(Outside(), outside.expected()) << where;
-      ASSERT_TRUE(code == 0 || code == 1) << where;
+      ASSERT_TRUE(code == 0 || code == 1 || code == 2) << where;
       ASSERT_FALSE(fake::AnyEntryHeld()) << where;
       ASSERT_FALSE(fake::AnyFileOpen()) << where;
     }
@@ -306,7 +309,7 @@ TEST(SharingTest, OperatorLinkPointedElsewhereLeadsNowhereOutside) {
                             " pointed elsewhere after operation " +
                             std::to_string(k) + mode.what;
         ASSERT_EQ(Outside(), outside.expected()) << where;
-        ASSERT_TRUE(code == 0 || code == 1) << where;
+        ASSERT_TRUE(code == 0 || code == 1 || code == 2) << where;
         ASSERT_FALSE(fake::AnyEntryHeld()) << where;
         pointed += outside.moved();
       }
@@ -338,9 +341,53 @@ TEST(SharingTest, HeldFoldersCannotBeMovedWhileTheRunWorks) {
             u"E:\\mystream\\GameB\\steamapps\\common\\Bravo");
 }
 
+// What a run may do without holding the run lock: ask for it, and once
+// it has given it up after its rebuild, give back the error mode and
+// start the programs.
+bool DoneWithoutTheLock(const std::string& operation) {
+  for (const char* allowed :
+       {"TakeRunLock", "RestoreStartupErrorMode", "CountCommandLineArguments",
+        "GetSystemProgramFolder", "StartProcess", "WaitForProcess",
+        "CloseProcess"}) {
+    if (operation == allowed)
+      return true;
+  }
+  return false;
+}
+
+// The first operation a run made without holding the lock that only the
+// lock may cover, or empty: the runs took turns.
+std::string OutOfTurn(const std::vector<fake::MadeOperation>& made) {
+  for (size_t i = 0; i < made.size(); ++i) {
+    const fake::MadeOperation& one = made[i];
+    if (one.lock_owner != one.process && !DoneWithoutTheLock(one.operation))
+      return "operation " + std::to_string(i) + ", " + one.operation +
+             " of run " + std::to_string(one.process) + ", while " +
+             (one.lock_owner == 0 ? std::string("no run")
+                                  : "run " + std::to_string(one.lock_owner)) +
+             " held the lock";
+  }
+  return "";
+}
+
+// The logs of two runs one after the other, from the two folders.
+std::vector<std::optional<std::string>> LogsOfTwoQuietRuns() {
+  LayOutCafe();
+  fake::AddFile(u"C:\\Other\\Quorvel.exe", "MZ");
+  RunQuorvel();
+  fake::ActAsProcess(2, u"C:\\Other\\Quorvel.exe");
+  RunQuorvel();
+  fake::ActAsProcess(1);
+  return {fake::ReadFile(u"C:\\Cafe\\Quorvel.log"),
+          fake::ReadFile(u"C:\\Other\\Quorvel.log")};
+}
+
 // Two runs at once, the second started after any operation of the first:
-// it waits for the first to finish its rebuild, then does its own.
+// it waits for the first to finish its rebuild, then does its own. From
+// the moment one has the lock until it gives it up the other only waits
+// for it, and each rebuilds as if it ran alone.
 TEST(SharingTest, SecondRunWaitsForTheFirstAndLosesNothing) {
+  const std::vector<std::optional<std::string>> quiet = LogsOfTwoQuietRuns();
   const uint64_t operations = OperationsOfAQuietRun();
   for (uint64_t k = 0; k <= operations; ++k) {
     LayOutCafe();
@@ -348,7 +395,7 @@ TEST(SharingTest, SecondRunWaitsForTheFirstAndLosesNothing) {
     std::vector<std::string> before = Outside();
     int first = -1, second = -1;
     uint64_t done = 0;
-    fake::RunInterleaved(
+    std::vector<fake::MadeOperation> made = fake::RunInterleaved(
         {{u"C:\\Cafe\\Quorvel.exe", [&] { first = RunQuorvel(); }},
          {u"C:\\Other\\Quorvel.exe", [&] { second = RunQuorvel(); }}},
         [&](const std::vector<size_t>& ready) {
@@ -357,8 +404,11 @@ TEST(SharingTest, SecondRunWaitsForTheFirstAndLosesNothing) {
             return ready[0];
           return done++ < k ? ready[0] : ready[done % 2];
         });
+    ASSERT_EQ(OutOfTurn(made), "") << k;
     ASSERT_EQ(first, 0) << k;
     ASSERT_EQ(second, 0) << k;
+    ASSERT_EQ(fake::ReadFile(u"C:\\Cafe\\Quorvel.log"), quiet[0]) << k;
+    ASSERT_EQ(fake::ReadFile(u"C:\\Other\\Quorvel.log"), quiet[1]) << k;
     std::vector<std::string> after = Outside();
     std::erase_if(after, [](const std::string& line) {
       return line.starts_with("C:\\Other\\Quorvel.log") ||

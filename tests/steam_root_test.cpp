@@ -53,6 +53,27 @@ TEST(SteamRootTest, FirstDriveWithTheFolderWinsSpelledTheStoredWay) {
   }
 }
 
+// A stick or a disc whose letter comes first, holding what looks like a
+// Steam root, never becomes it: its reg.cfg would be imported with the
+// run's rights.
+TEST(SteamRootTest, GuestMediaNeverHoldTheSteamRoot) {
+  for (platform::DriveKind kind :
+       {platform::DriveKind::kRemovable, platform::DriveKind::kCdRom}) {
+    fake::ResetCafe();
+    fake::AddDrive(u'D', kind);
+    fake::AddSteamRoot(u"D:");
+    RunContext alone;
+    EXPECT_FALSE(FindSteamRoot(&alone)) << static_cast<int>(kind);
+
+    fake::AddDrive(u'E');
+    fake::AddSteamRoot(u"E:");
+    RunContext ctx;
+    EXPECT_TRUE(FindSteamRoot(&ctx)) << static_cast<int>(kind);
+    EXPECT_EQ(ctx.steam_root.view(), u"E:\\mystream\\Steam平台")
+        << static_cast<int>(kind);
+  }
+}
+
 TEST(SteamRootTest, DriveAttachedDuringTheFetchIsSeen) {
   fake::ResetCafeWithDrives(u"DE");
   fake::AddSteamRoot(u"E:");

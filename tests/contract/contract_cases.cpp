@@ -8,7 +8,8 @@ namespace {
 // The directives of a case's layout beyond the shared ones; a misspelt
 // directive must stop the reader, not be skipped.
 bool IsContractLayoutDirective(const std::string& directive) {
-  for (const char* known : {"short-names", "other-name", "open", "hold"}) {
+  for (const char* known :
+       {"short-names", "kind", "other-name", "open", "hold"}) {
     if (directive == known)
       return true;
   }

@@ -13,6 +13,8 @@
 //
 //   wine        TEXT                  Wine 8 differs: what it gives, and
 //                                     why the case's result is Windows'
+//   kind        X  KIND               drive X: is of KIND, not a fixed
+//                                     disk (a name drive-kind gives)
 //   short-names off                   D: makes no 8.3 names
 //   other-name  PATH                  the file gets a second name elsewhere
 //   open        PATH                  another opener writes the file

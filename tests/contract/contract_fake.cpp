@@ -20,6 +20,11 @@ bool AddDrive(char16_t letter, bool media) {
   return true;
 }
 
+bool SetDriveKind(char16_t letter, platform::DriveKind kind) {
+  fake::SetDriveKind(letter, kind);
+  return true;
+}
+
 bool TurnShortNamesOff() {
   fake::SetShortNames(u'D', false);
   return true;

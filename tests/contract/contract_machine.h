@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace contract {
 
 // An empty machine with drives C: and D:.
@@ -17,6 +19,9 @@ bool BeginCase();
 void EndCase();
 
 bool AddDrive(char16_t letter, bool media);
+
+// Drive X: is of `kind`; a drive is a fixed disk unless set so.
+bool SetDriveKind(char16_t letter, platform::DriveKind kind);
 
 // D: stops making 8.3 names.
 bool TurnShortNamesOff();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/directory_link.h"
 #include "platform/held_folder.h"
 #include "platform/platform.h"
 #include "tests/by_path.h"
@@ -14,10 +15,12 @@
 namespace contract {
 namespace {
 
-// The entries other openers keep open while the steps run.
+// The entries other openers keep open while the steps run, and the right
+// to create symbolic links while a step has it enabled.
 struct Others {
   std::vector<platform::File*> files;
   std::vector<platform::Held*> holds;
+  platform::SymlinkRight* right = nullptr;
 };
 
 // A number field; 0xFFFFFFFF when it is none, which no step takes.
@@ -69,6 +72,26 @@ bool LayOpen(const lines::Line& line, Others* others) {
   return file != nullptr;
 }
 
+// The names the cases give the kinds of drive, in Windows' order.
+constexpr const char* kDriveKindNames[] = {
+    "unknown", "no-root", "removable", "fixed", "remote", "cdrom", "ramdisk"};
+
+std::string DriveKindText(platform::DriveKind kind) {
+  size_t index = static_cast<size_t>(kind);
+  return index < std::size(kDriveKindNames) ? kDriveKindNames[index]
+                                            : "(kind " + std::to_string(index) + ")";
+}
+
+// "kind X KIND": drive X: is no fixed disk but of KIND.
+bool LayDriveKind(const std::vector<std::string>& f) {
+  const char* const* named =
+      std::find(std::begin(kDriveKindNames), std::end(kDriveKindNames), f[1]);
+  return f[0].size() == 1 && named != std::end(kDriveKindNames) &&
+         SetDriveKind(static_cast<char16_t>(f[0][0]),
+                      static_cast<platform::DriveKind>(
+                          named - std::begin(kDriveKindNames)));
+}
+
 // One of the shared layout lines on the machine.
 bool LayShared(const lines::Laid& laid) {
   uint32_t attributes = laid.attributes.value_or(0);
@@ -93,6 +116,8 @@ bool Lay(const LayoutLine& layout, Others* others) {
     return LayShared(*layout.laid);
   const lines::Line& line = layout.line;
   const std::string& d = line.directive;
+  if (d == "kind")
+    return line.fields.size() == 2 && LayDriveKind(line.fields);
   if (d == "short-names")
     return line.fields[0] == "off" && TurnShortNamesOff();
   if (d == "other-name")
@@ -118,6 +143,31 @@ std::string LinkResultText(platform::LinkResult result) {
       return "unsupported";
   }
   return "?";
+}
+
+// The seam's link call alone, with the token as it is: the result, and
+// the error that refused the link's data.
+std::string LinkDataText(const char16_t* link, const char16_t* target) {
+  uint32_t error = 0;
+  std::string text = LinkResultText(by_path::MakeLinkData(link, target, &error));
+  return error == 0 ? text : text + " " + std::to_string(error);
+}
+
+// The right to create symbolic links enabled until a later step, or the
+// case's end, gives it back.
+std::string EnableLinkRightText(Others* others) {
+  if (others->right)
+    return "(enabled already)";
+  others->right = platform::EnableSymlinkRight();
+  return others->right ? "enabled" : "not held";
+}
+
+std::string RestoreLinkRightText(Others* others) {
+  if (!others->right)
+    return "(not enabled)";
+  platform::RestoreSymlinkRight(others->right);
+  others->right = nullptr;
+  return "ok";
 }
 
 struct ListWay {
@@ -260,6 +310,78 @@ std::string ListHeldText(const std::vector<std::u16string>& a) {
   return names;
 }
 
+// "replace" or "keep", as a step says what a rename does to a name taken.
+bool ReplaceOf(const std::u16string& text) { return text == u"replace"; }
+
+// The file opened as the run opens its files, renamed by its handle into
+// a hold of FOLDER as found.
+std::string RenameFileText(const std::vector<std::u16string>& a) {
+  if (a.size() != 4)
+    return "(bad step)";
+  platform::ScopedHold folder;
+  if (!folder.Hold(a[1].c_str(), false, platform::HoldFor::kKeeping))
+    return "not held";
+  platform::EntryFacts facts;
+  platform::File* file =
+      by_path::OpenFileForWriting(a[0].c_str(), false, &facts);
+  if (!file)
+    return "not opened";
+  bool renamed = platform::RenameFileInto(file, folder.get(), a[2].c_str(),
+                                          ReplaceOf(a[3]));
+  platform::CloseFile(file);
+  return OkOr(renamed);
+}
+
+// The entry held as itself for `purpose`, renamed by its handle into a
+// hold of FOLDER as found.
+std::string RenameHeldText(const std::vector<std::u16string>& a) {
+  if (a.size() != 5)
+    return "(bad step)";
+  platform::ScopedHold folder;
+  platform::ScopedHold held;
+  if (!folder.Hold(a[2].c_str(), false, platform::HoldFor::kKeeping) ||
+      !held.Hold(a[0].c_str(), true, PurposeOf(a[1])))
+    return "not held";
+  return OkOr(platform::RenameHeldInto(held.get(), folder.get(), a[3].c_str(),
+                                       ReplaceOf(a[4])));
+}
+
+// A link made as the fixed path's is: handed out as made, then moved by
+// its handle to NAME in the same folder, or taken back by it.
+std::string LinkMovedText(const std::vector<std::u16string>& a) {
+  if (a.size() != 3)
+    return "(bad step)";
+  size_t slash = a[0].rfind(u'\\');
+  platform::ScopedHold folder;
+  if (slash == std::u16string::npos ||
+      !folder.Hold(a[0].substr(0, slash).c_str(), false,
+                   platform::HoldFor::kKeeping))
+    return "not held";
+  platform::Held* link = nullptr;
+  platform::LinkResult made = platform::MakeDirectoryLink(
+      folder.get(), a[0].substr(slash + 1).c_str(), a[1].c_str(), &link);
+  if (made != platform::LinkResult::kMade)
+    return LinkResultText(made);
+  bool moved = platform::RenameHeldInto(link, folder.get(), a[2].c_str(), false);
+  if (!moved)
+    platform::RemoveHeld(link);
+  platform::ReleaseHeld(link);
+  return moved ? "moved" : "taken back";
+}
+
+// Written and flushed as the run makes its files whole.
+std::string FlushText(const std::u16string& path) {
+  platform::EntryFacts facts;
+  platform::File* file = by_path::OpenFileForWriting(path.c_str(), false,
+                                                      &facts);
+  if (!file)
+    return "refused";
+  bool flushed = platform::WriteToFile(file, "new", 3) &&
+                 platform::FlushFile(file);
+  platform::CloseFile(file);
+  return OkOr(flushed);
+}
+
 // An open for writing given up at once, as the run gives up a file that
 // turns out not to be its own.
 std::string DiscardText(const std::u16string& path) {
@@ -349,7 +471,7 @@ std::string DriveRootsText() {
 }
 
 // What one step gives on the machine.
-std::string Perform(const lines::Line& step) {
+std::string Perform(const lines::Line& step, Others* others) {
   const std::string& op = step.fields[0];
   std::vector<std::string> f(step.fields.begin() + 1, step.fields.end() - 1);
   std::vector<std::u16string> a;
@@ -372,6 +494,9 @@ std::string Perform(const lines::Line& step) {
     return ListText(p(0), way);
   if (op == "mkdir") return OkOr(MakeDirectoryByPath(arg(0)));
   if (op == "link-in") return LinkResultText(by_path::MakeLinkIn(p(0), p(1)));
+  if (op == "link-data") return LinkDataText(p(0), p(1));
+  if (op == "enable-link-right") return EnableLinkRightText(others);
+  if (op == "restore-link-right") return RestoreLinkRightText(others);
   if (op == "write") return WriteText(p(0), false);
   if (op == "create") return WriteText(p(0), true);
   if (op == "facts") return FactsOfOpened(p(0));
@@ -381,6 +506,10 @@ std::string Perform(const lines::Line& step) {
   if (op == "remove-held") return RemoveHeldText(p(0));
   if (op == "list-held") return ListHeldText(a);
   if (op == "discard") return DiscardText(arg(0));
+  if (op == "rename-file") return RenameFileText(a);
+  if (op == "rename-held") return RenameHeldText(a);
+  if (op == "link-moved") return LinkMovedText(a);
+  if (op == "flush") return FlushText(arg(0));
   if (op == "remove-child") return RemoveChildText(a);
   if (op == "set-held") return SetHeldText(a, f);
   if (op == "copy") return OkOr(by_path::CopyToNewFile(p(0), p(1)));
@@ -402,6 +531,8 @@ std::string Perform(const lines::Line& step) {
   if (op == "short-name-form") return ShortNameForm(arg(0));
   if (op == "profile") return ProfileText(f);
   if (op == "drive-roots") return DriveRootsText();
+  if (op == "drive-kind")
+    return DriveKindText(platform::QueryDriveKind(p(0)));
   return "(unknown operation)";
 }
 
@@ -433,7 +564,8 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
     std::string expected;
     if (!lines::ExpandRepeats(step.fields.back(), &expected))
       expected = "(a repeat out of range)";
-    std::string found = step.fields.size() < 2 ? "(bad step)" : Perform(step);
+    std::string found =
+        step.fields.size() < 2 ? "(bad step)" : Perform(step, &others);
     if (found != expected)
       failures->push_back(Where(one, step) + step.fields[0] + " gave \"" +
                           found + "\", Windows gives \"" + expected + "\"");
@@ -442,6 +574,8 @@ void RunCase(const Case& one, std::vector<std::string>* failures) {
     platform::CloseFile(file);
   for (platform::Held* held : others.holds)
     platform::ReleaseHeld(held);
+  if (others.right)
+    platform::RestoreSymlinkRight(others.right);
   EndCase();
 }
 

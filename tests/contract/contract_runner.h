@@ -15,14 +15,38 @@
 //                                                   once the listing is open
 //   mkdir P                ok | refused             CreateDirectoryW
 //   link-in P TARGET       made | taken | refused | unsupported
-//                                                   MakeLinkIn in a hold of
-//                                                   P's folder
+//                                                   MakeDirectoryLink in a
+//                                                   hold of P's folder
+//   link-moved P TARGET NAME  moved | taken back | made link's result
+//                                                   MakeDirectoryLink in a
+//                                                   hold of P's folder, the
+//                                                   link handed out and
+//                                                   renamed by it to NAME
+//                                                   there without replacing,
+//                                                   or removed by it
+//   link-data P TARGET     made | taken | refused [ERROR]
+//                                                   MakeLinkIn alone, the
+//                                                   token as it is, and the
+//                                                   error of the link's data
+//   enable-link-right      enabled | not held       EnableSymlinkRight, kept
+//                                                   until restored or the
+//                                                   case ends
+//   restore-link-right     ok                       RestoreSymlinkRight
 //   write P                ok | refused             OpenFileForWriting in a
 //                                                   hold of P's folder,
 //                                                   EmptyFile, "new" written
 //   create P               ok | refused             the same, create_only
 //   discard P              ok | refused             OpenFileForWriting, then
 //                                                   DiscardFile
+//   flush P                ok | refused             OpenFileForWriting, "new"
+//                                                   written, FlushFile
+//   rename-file P FOLDER NAME keep|replace  ok | refused | not opened
+//                                                   OpenFileForWriting of P,
+//                                                   RenameFileInto a hold of
+//                                                   FOLDER as found
+//   rename-held P keeping|removing FOLDER NAME keep|replace  ok | refused
+//                                                   HoldEntry of P as
+//                                                   itself, RenameHeldInto
 //   facts P                0x20 1 D:\x | refused    OpenFileForWriting's facts
 //   hold P itself|followed keeping|removing   facts | refused   HoldEntry
 //   hold-in P NAME itself|followed keeping|removing  facts | refused
@@ -54,6 +78,8 @@
 //                                                   units copied must match
 //   drive-roots            C:\|D:\                  QueryDriveRoots, with
 //                                                   its size query checked
+//   drive-kind ROOT        fixed | removable | cdrom | remote | ramdisk |
+//                          unknown | no-root       QueryDriveKind
 #pragma once
 
 #include <string>

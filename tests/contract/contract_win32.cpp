@@ -159,6 +159,12 @@ bool AddDrive(char16_t letter, bool media) {
   return media ? mapped : !mapped && letter == u'F';
 }
 
+// The drives with media are fixed disks; the one without is a CD drive
+// to Wine (tests/e2e/test_contract.py), as an empty one is.
+bool SetDriveKind(char16_t letter, platform::DriveKind kind) {
+  return letter == u'F' && kind == platform::DriveKind::kCdRom;
+}
+
 // Wine gives every entry a short name.
 bool TurnShortNamesOff() { return false; }
 

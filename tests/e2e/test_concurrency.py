@@ -5,6 +5,7 @@ swap may lead a run into a folder outside the Steam root."""
 
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -12,11 +13,12 @@ import tempfile
 import time
 import unittest
 
-from test_library import ROOT
+from test_library import ROOT, ROOT_D
 from wine_harness import (
     CAFE_FOLDER, Cafe, FOLDER, LINK_TOOLS_FOLDER, WINE_TIMEOUT, game,
-    install_link_tools, main, manifest_bytes, merge, start_wine, stop_wine,
-    wine_environment, windows_path, with_links)
+    install_link_tools, log_text, main, manifest_bytes, mapping_lines,
+    masked_log, merge, start_wine, stop_wine, wine_environment, windows_path,
+    with_links)
 
 APPS = ROOT + '/steamapps'
 COMMON = APPS + '/common'
@@ -28,6 +30,29 @@ GAME_FILES = 20000
 DOTA = 'E:/mystream/Dota2'
 DOTA_DIR = DOTA + '/steamapps/common/Dota 2'
 DOTA_MANIFEST = manifest_bytes('Dota2', 'appmanifest_570.acf')
+# Small games besides, which a run maps after its long reset: a run that
+# overtook it would have linked them first.
+SMALL_GAMES = [('Alpha', 'appmanifest_101.acf'),
+               ('Bravo', 'appmanifest_102.acf'),
+               ('Charlie', 'appmanifest_103.acf')]
+
+
+def game_lines():
+    """The log lines of each game's mapping, failure line first."""
+    games = [(windows_path(DOTA), 'appmanifest_570.acf', 'Dota 2')] + [
+        ('E:\\mystream\\' + name, manifest, name)
+        for name, manifest in SMALL_GAMES]
+    return [mapping_lines(ROOT_D, *one) for one in games]
+
+
+# The logs of two runs over that Steam root, one after the other, as sets
+# of lines (the order of a listing is the file system's). The first makes
+# the links, so it logs the mapping lines alone; the second cannot remove
+# them under Wine (no Unix symlink is removed through Win32), so each of
+# its links is refused and logged before its mapping line.
+FIRST_LOG = sorted(log_text(lines[1]) for lines in game_lines())
+SECOND_LOG = sorted(log_text(line) for lines in game_lines()
+                    for line in lines)
 
 # A second copy of the executable, with a log and settings of its own.
 SECOND_FOLDER = 'C:/Cafe2'
@@ -115,7 +140,9 @@ def run_command(folder):
 
 class OverlappingRunsTest(unittest.TestCase):
     """Two runs started close together over a Steam root whose common
-    holds a real copy of a game that a game folder also holds."""
+    holds a real copy of a game that a game folder also holds. They take
+    turns: each log is that of a run after the other has ended, with no
+    failure line from a run that overtook the other."""
 
     def test_second_run_deletes_nothing_through_the_first_runs_link(self):
         # Delay of the second start, and the second run's executable.
@@ -129,7 +156,9 @@ class OverlappingRunsTest(unittest.TestCase):
         cafe = Cafe('%s%s%s' % (self.id(), delay, second), merge(
             {ROOT + '/config/': FOLDER},
             game_files(COMMON + '/Dota 2'), game_files(DOTA_DIR),
-            {DOTA + '/steamapps/appmanifest_570.acf': DOTA_MANIFEST}))
+            {DOTA + '/steamapps/appmanifest_570.acf': DOTA_MANIFEST},
+            *[game('E', name, manifest, game_dir=name)
+              for name, manifest in SMALL_GAMES]))
         if second != CAFE_FOLDER:
             shutil.rmtree(cafe.unix(second), ignore_errors=True)
             cafe.put(second + '/Quorvel.exe',
@@ -147,12 +176,21 @@ class OverlappingRunsTest(unittest.TestCase):
                          'E: lost %d entries, first %s' % (len(lost),
                                                            lost[:3]))
         self.assertEqual(codes, [0, 0])
+        # From one folder the second run's log is the one left.
+        logs = {CAFE_FOLDER: FIRST_LOG}
+        logs[second] = SECOND_LOG
+        for folder, log in sorted(logs.items()):
+            lines = masked_log(cafe.read(folder + '/Quorvel.log'))
+            self.assertEqual(sorted(re.split(r'(?<=\n)(?=.)', lines)), log,
+                             'the log next to ' + folder)
         common = cafe.tree(COMMON)
+        links = {name: '-> E:/mystream/%s/steamapps/common/%s' % (name, name)
+                 for name, _ in SMALL_GAMES}
+        links['Dota 2'] = '-> ' + DOTA_DIR
         self.assertEqual(
             {name: entry for name, entry in common.items()
              if '/' not in name.rstrip('/')},
-            {'Dota 2': '-> ' + DOTA_DIR},
-            'common holds %d entries in all' % len(common))
+            links, 'common holds %d entries in all' % len(common))
         self.assertEqual(cafe.read(APPS + '/appmanifest_570.acf'),
                          DOTA_MANIFEST)
 

@@ -19,7 +19,7 @@ CONTRACT_FOLDER = 'C:/Contract'
 OTHER_NAMES = 'C:\\Contract\\names'
 
 # D: and E: are emptied for every case; F: leads nowhere, as a drive
-# without media does.
+# without media does, and is a CD drive.
 CASE_DRIVES = 'DE'
 NO_MEDIA_DRIVE = 'f'
 
@@ -50,7 +50,8 @@ def map_case_drives():
 
 
 def setUpModule():
-    start_wine()
+    # A drive without media is an empty CD drive, as on Windows.
+    start_wine(drive_types={NO_MEDIA_DRIVE.upper(): wine_harness.CDROM})
     install_link_tools()
 
 

@@ -10,8 +10,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from wine_harness import (
-    CAFE_FOLDER, Cafe, Config, main, merge, run_wine, start_wine,
-    steam_root, stop_wine, windows_path)
+    CAFE_FOLDER, CDROM, FOLDER, REMOVABLE, Cafe, Config, main, merge,
+    run_wine, start_wine, steam_root, stop_wine, windows_path)
 
 DEPLOY_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                              '..', '..', 'deploy')
@@ -135,7 +135,12 @@ class DefinitionTest(unittest.TestCase):
                 self.assertIsNone(_stored_task())
 
 
-class ScriptTest(unittest.TestCase):
+# Where install.cmd records what it makes and the rights it finds.
+RECORD = CAFE_FOLDER + '/Quorvel.install'
+
+
+class ScriptCase(unittest.TestCase):
+    """A café with Quorvel.exe in C:\\Cafe and the deploy folder."""
 
     def setUp(self):
         self.cafe = Cafe(self.id(), merge(steam_root('D'), {
@@ -151,11 +156,28 @@ class ScriptTest(unittest.TestCase):
         self.cafe.remove('C:/mystream')
         self.cafe.remove(DEPLOY)
 
-    def script(self, name, *drives):
+    def script(self, name, *arguments):
         code, out, _ = run_wine(
             ['wine', 'cmd', '/c', windows_path(DEPLOY + '/' + name)] +
-            list(drives), self.cafe.unix('C:/'))
+            list(arguments), self.cafe.unix('C:/'))
         return code, out.decode('ascii', 'replace')
+
+    def record(self):
+        """The notes install.cmd left: name and the folder each names
+        (an .acl file holds rights, which Wine's icacls does not save)."""
+        folder = self.cafe.unix(RECORD)
+        if not os.path.isdir(folder):
+            return None
+        notes = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), 'rb') as note:
+                notes[name] = note.read()
+        return notes
+
+
+class ScriptTest(ScriptCase):
+    """install.cmd finds the fixed drives itself: under Wine C: and the
+    suite's D:, E: and F: (Wine's wmic tells their types)."""
 
     def test_scripts_are_ascii_with_crlf(self):
         # cmd reads a script in the console's code page, line by line.
@@ -168,51 +190,122 @@ class ScriptTest(unittest.TestCase):
 
     def test_install_then_uninstall(self):
         before = self.cafe.tree('D:/')
-        code, out = self.script('install.cmd', 'C', 'd:', 'E')
+        cafe_before = self.cafe.tree(CAFE_FOLDER)
+        code, out = self.script('install.cmd')
         self.assertEqual((code, out.strip().splitlines()[-1]),
                          (0, 'Quorvel is installed.'))
         self.assertTrue(_task_found())
         for folder in ('C:/Cafe', 'C:/Fendragate', 'C:/mystream',
-                       'D:/mystream', 'E:/mystream'):
+                       'D:/mystream', 'E:/mystream', 'F:/mystream'):
             self.assertTrue(os.path.isdir(self.cafe.unix(folder)), folder)
         self.assertEqual(self.cafe.tree('D:/'), before)
         self.assertEqual(self.cafe.tree('E:/'), {'mystream/': ''})
-        # Registering again replaces the task.
-        self.assertEqual(self.script('install.cmd', 'D')[0], 0)
+        # What it made, and what it found; each note names its folder.
+        recorded = {
+            'C-Cafe.kept': b'C:\\Cafe\r\n',
+            'C-Fendragate.made': b'C:\\Fendragate\r\n',
+            'C-mystream.made': b'C:\\mystream\r\n',
+            'D-mystream.kept': b'D:\\mystream\r\n',
+            'E-mystream.made': b'E:\\mystream\r\n',
+            'F-mystream.made': b'F:\\mystream\r\n',
+        }
+        self.assertEqual(self.record(), recorded)
+        # Installing again replaces the task and keeps the first notes:
+        # what it made then is still its own.
+        self.assertEqual(self.script('install.cmd')[0], 0)
+        self.assertEqual(self.record(), recorded)
 
-        self.assertEqual(self.script('uninstall.cmd', 'C', 'D', 'E')[0], 0)
+        # A game arrives in a store folder install made, and a run made
+        # the fixed path (a folder stands for its link).
+        self.cafe.put('F:/mystream/Game/steamapps/appmanifest_1.acf', b'm')
+        self.cafe.put('C:/Fendragate/8007/', FOLDER)
+        code, out = self.script('uninstall.cmd')
+        self.assertEqual(code, 0, out)
         self.assertFalse(_task_found())
+        for gone in ('C:/mystream', 'E:/mystream', RECORD):
+            self.assertFalse(os.path.lexists(self.cafe.unix(gone)), gone)
+        self.assertIn('F:\\mystream is not empty', out)
+        self.assertIn('C:\\Fendragate is not empty', out)
+        self.assertTrue(os.path.isfile(self.cafe.unix(
+            'F:/mystream/Game/steamapps/appmanifest_1.acf')))
+        self.assertTrue(os.path.isdir(self.cafe.unix('C:/Fendragate/8007')))
         self.assertEqual(self.cafe.tree('D:/'), before)
-        self.assertTrue(os.path.isdir(self.cafe.unix('C:/Fendragate')))
-        code, out = self.script('uninstall.cmd', 'C', 'D', 'E')
+        self.assertEqual(self.cafe.tree(CAFE_FOLDER), cafe_before)
+
+        # Nothing recorded any more: only the task is looked for.
+        code, out = self.script('uninstall.cmd')
         self.assertEqual(code, 1)
         self.assertIn('could not delete the task', out)
+        self.assertIn('no install is recorded', out)
         self.assertEqual(self.cafe.tree('D:/'), before)
+        self.assertTrue(os.path.isdir(self.cafe.unix('F:/mystream/Game')))
 
     def test_install_refuses(self):
         cases = (
-            ('no drive named', (), 2, 'usage', None),
-            ('no Quorvel.exe in C:\\Cafe', ('D',), 1, 'missing',
+            ('drive letters given', ('C', 'D'), 2, 'usage', None),
+            ('no Quorvel.exe in C:\\Cafe', (), 1, 'missing',
              lambda: self.cafe.remove(CAFE_FOLDER + '/Quorvel.exe')),
-            ('a file named mystream', ('D', 'E'), 1, 'E:\\mystream is a file',
+            ('a file named mystream', (), 1, 'E:\\mystream is a file',
              lambda: self.cafe.put('E:/mystream', b'not a folder')),
         )
-        for name, drives, expected, message, prepare in cases:
+        for name, arguments, expected, message, prepare in cases:
             with self.subTest(name):
                 self.setUp()
                 if prepare:
                     prepare()
                 fixtures = self.cafe.fixtures()
-                code, out = self.script('install.cmd', *drives)
+                code, out = self.script('install.cmd', *arguments)
                 self.assertEqual(code, expected)
                 self.assertIn(message, out)
                 self.assertFalse(_task_found())
                 self.assertEqual(self.cafe.fixtures(), fixtures)
 
-    def test_uninstall_without_drives(self):
-        self.assertEqual(self.script('install.cmd', 'D')[0], 0)
-        self.assertEqual(self.script('uninstall.cmd')[0], 2)
+    # An install that stopped half way is undone as far as it went.
+    def test_uninstall_undoes_an_install_that_stopped(self):
+        self.cafe.put('E:/mystream', b'not a folder')
+        self.assertEqual(self.script('install.cmd')[0], 1)
+        self.assertEqual(set(self.record()), {
+            'C-Cafe.kept', 'C-Fendragate.made', 'C-mystream.made',
+            'D-mystream.kept'})
+        self.assertTrue(os.path.isdir(self.cafe.unix('C:/mystream')))
+        self.assertFalse(os.path.lexists(self.cafe.unix('F:/mystream')))
+        code, out = self.script('uninstall.cmd')
+        self.assertEqual(code, 1)  # no task was registered
+        for gone in ('C:/mystream', 'C:/Fendragate', RECORD):
+            self.assertFalse(os.path.lexists(self.cafe.unix(gone)), gone)
+        self.assertEqual(self.cafe.read('E:/mystream'), b'not a folder')
+
+    def test_uninstall_takes_no_drive_letters(self):
+        self.assertEqual(self.script('install.cmd')[0], 0)
+        self.assertEqual(self.script('uninstall.cmd', 'C', 'D')[0], 2)
         self.assertTrue(_task_found())
+        self.assertIsNotNone(self.record())
+
+
+class GuestDriveScriptTest(ScriptCase):
+    """With E: a removable drive and F: a CD drive, as Wine's drive types
+    make them, install.cmd locks neither."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_wine(drive_types={'E': REMOVABLE, 'F': CDROM})
+        _wine('net', 'start', 'schedule')
+
+    @classmethod
+    def tearDownClass(cls):
+        start_wine()
+        _wine('net', 'start', 'schedule')
+
+    def test_install_passes_over_them(self):
+        code, out = self.script('install.cmd')
+        self.assertEqual(code, 0, out)
+        self.assertEqual(set(self.record()), {
+            'C-Cafe.kept', 'C-Fendragate.made', 'C-mystream.made',
+            'D-mystream.kept'})
+        self.assertEqual(self.cafe.tree('E:/'), {})
+        self.assertEqual(self.cafe.tree('F:/'), {})
+        self.assertEqual(self.script('uninstall.cmd')[0], 0)
+        self.assertIsNone(self.record())
 
 
 if __name__ == '__main__':

@@ -7,16 +7,19 @@ fixed-path-absent)."""
 import contextlib
 import os
 import shutil
+import time
 import unittest
 
 from wine_harness import (
     CAFE_FOLDER, Cafe, ClientProgram, Config, FIXED_STEAM_PATH, FOLDER,
-    LOG_BOM, Link, STEAM_ROOT, clear_test_registry, main, merge,
-    registry_value, start_wine, steam_root, stop_wine, wine_environment)
+    LOG_BOM, Link, STEAM_ROOT, clear_test_registry, install_link_tools, main,
+    merge, registry_value, run_wine, start_wine, steam_root, stop_wine,
+    wine_environment, with_links)
 
 
 def setUpModule():
     start_wine()
+    install_link_tools()
     _put_back_registry_tool()
 
 
@@ -113,6 +116,52 @@ class LaunchTest(unittest.TestCase):
                 self.assertEqual(os.readlink(cafe.unix(FIXED_STEAM_PATH)),
                                  cafe.unix(linked))
                 self.assertEqual(cafe.log(), LOG_BOM)
+
+    def test_client_that_cannot_be_started_ends_with_2(self):
+        """The rebuild was done and the patch imported, but no client
+        program stands behind the fixed path: CreateProcessW fails."""
+        cases = [
+            ('no steam.exe', steam_root('D', patch=PATCH), ROOT),
+            ('fixed path to an old Steam root without it', merge(
+                steam_root('D', client=True, patch=PATCH),
+                {OLD_ROOT + '/': FOLDER}), OLD_ROOT),
+        ]
+        for name, layout, linked in cases:
+            with self.subTest(name):
+                clear_test_registry()
+                cafe = Cafe(self.id() + name, merge(
+                    layout, {FIXED_STEAM_PATH: Link(linked)}))
+                self.assertEqual(cafe.run(), 2)
+                self.assertEqual(cafe.log(), LOG_BOM)
+                self.assertIsNotNone(
+                    cafe.read(ROOT + '/config/libraryfolders.vdf'))
+                self.assertEqual(registry_value(USER_KEY, 'Imported'), 'yes')
+                time.sleep(QUIET_WAIT)
+                self.assertIsNone(cafe.read(ROOT + '/' + RECORD))
+
+    def test_fixed_path_is_made_whole_and_leftovers_go(self):
+        """With the run's links real: the link is made under a temporary
+        name and moved to 8007, and what runs cut short left under such a
+        name goes. A leftover link stays under Wine, whose handle on a
+        Unix symlink is on its target (the in-memory tests show it go)."""
+        folder = 'C:/Fendragate'
+        cafe = Cafe(self.id(), merge(
+            steam_root('D', client=True, patch=PATCH), {
+                folder + '/~Quorvel-1.tmp/': FOLDER,
+                folder + '/~Quorvel-2.tmp': b'cut short',
+                folder + '/~Quorvel-3.tmp': Link(ROOT),
+                folder + '/~Quorvel-4.tmp/theirs.txt': b'not the run\'s'}))
+        code, _, _ = run_wine(with_links(CAFE_FOLDER + '/Quorvel.exe'),
+                              cafe.unix(CAFE_FOLDER))
+        self.assertEqual(code, 0)
+        self.assertEqual(cafe.tree(folder), {
+            '8007': '-> ' + ROOT,
+            '~Quorvel-3.tmp': '-> ' + ROOT,
+            '~Quorvel-4.tmp/': '',
+            '~Quorvel-4.tmp/theirs.txt': b'not the run\'s'})
+        self.assertEqual(cafe.log(), LOG_BOM)
+        self.assertEqual(cafe.wait_for(ROOT + '/' + RECORD),
+                         client_record('C:\\Cafe', True))
 
     def test_registry_tool_runs_hidden_and_the_client_after_it(self):
         cafe = Cafe(self.id(), merge(

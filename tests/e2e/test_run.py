@@ -2,14 +2,16 @@
 root, the settings file and the rewriting of the log are scenarios of the
 differential suite (tests/scenarios/: no-steam-root, empty-machine,
 several-drives, case-variants, settings-*, log-rewritten), held under
-Wine to the reports they carry."""
+Wine to the reports they carry. Guest media, whose drive types a
+scenario cannot give, are here."""
 
 import datetime
 import unittest
 import zoneinfo
 
 from wine_harness import (
-    Cafe, FIXED_STEAM_PATH, FOLDER, LOG_BOM, Link, STEAM_ROOT, main, merge,
+    CDROM, REMOVABLE, Cafe, FIXED_STEAM_PATH, FOLDER, LOG_BOM, Link,
+    STEAM_ROOT, game, log_text, main, mapping_lines, masked_log, merge,
     start_wine, steam_root, stop_wine)
 
 setUpModule = start_wine
@@ -38,6 +40,47 @@ class RunLogTest(unittest.TestCase):
         slack = datetime.timedelta(seconds=2)
         self.assertTrue(before - slack <= logged <= after + slack,
                         '%s logged between %s and %s' % (log[:8], before, after))
+
+
+class GuestMediaTest(unittest.TestCase):
+    """A stick (D:) and a disc (E:) whose letters come before the Steam
+    root's, as Wine's drive types make them: neither is looked at."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
+
+    @classmethod
+    def tearDownClass(cls):
+        start_wine()
+
+    def test_guest_media_are_neither_the_steam_root_nor_games(self):
+        cases = [
+            ('a Steam root and games', merge(
+                steam_root('D', patch=b'REGEDIT4\r\n'),
+                game('D', 'StickGame', manifest='appmanifest_1418630.acf'),
+                game('E', 'DiscGame', manifest='appmanifest_730.acf'))),
+            # A file named mystream on a guest's drive stops nothing.
+            ('files named mystream', {'D:/mystream': b'a file',
+                                      'E:/mystream': b'a file'}),
+        ]
+        for name, guest in cases:
+            with self.subTest(name):
+                root = 'F:/' + STEAM_ROOT
+                cafe = Cafe(self.id() + name, merge(
+                    guest, steam_root('F'), game('F', 'GameB'),
+                    {FIXED_STEAM_PATH: Link(root)}))
+                before = {letter: cafe.tree(letter + ':/') for letter in 'DE'}
+                self.assertEqual(cafe.run('go'), 0)
+                self.assertEqual(masked_log(cafe.log()), log_text(
+                    *mapping_lines(r'F:\mystream\Steam平台',
+                                   r'F:\mystream\GameB',
+                                   'appmanifest_570.acf', 'Game')))
+                library = cafe.read(root + '/config/libraryfolders.vdf')
+                self.assertNotIn(b'mystream', library)
+                self.assertEqual(
+                    {letter: cafe.tree(letter + ':/') for letter in 'DE'},
+                    before)
 
 
 if __name__ == '__main__':

@@ -122,21 +122,61 @@ def _ensure_prefix():
         marker.write('%.1f s\n' % (time.monotonic() - started))
 
 
+# Wine's services read each drive's kind from this key when they start;
+# a letter without a value there is a fixed disk. `floppy` makes a drive
+# removable, `cdrom` a CD drive.
+DRIVE_TYPES_KEY = r'HKEY_LOCAL_MACHINE\Software\Wine\Drives'
+REMOVABLE, CDROM = 'floppy', 'cdrom'
+
+
+def _set_drive_types(types):
+    """Gives the letters of DRIVES the Wine drive types `types` names
+    ({'E': REMOVABLE}) and the others none, with no server running
+    afterwards: the next one starts with them."""
+    marker = os.path.join(Config.prefix, '.quorvel-drive-types')
+    wanted = ','.join('%s=%s' % (letter.upper(), types[letter])
+                      for letter in sorted(types))
+    try:
+        with open(marker, encoding='ascii') as stored:
+            if stored.read() == wanted:
+                return
+    except FileNotFoundError:
+        if not wanted:
+            return
+    cwd = os.path.join(Config.prefix, 'drive_c')
+    for letter in DRIVES:
+        value = letter.lower() + ':'
+        kind = {key.upper(): kind for key, kind in types.items()}.get(letter)
+        command = (['reg', 'add', DRIVE_TYPES_KEY, '/v', value, '/d', kind,
+                    '/f'] if kind else
+                   ['reg', 'delete', DRIVE_TYPES_KEY, '/v', value, '/f'])
+        _run_quiet(['wine'] + command, cwd=cwd)
+    # The server writes the registry out when it ends.
+    _run_quiet(['wineserver', '-w'])
+    with open(marker, 'w', encoding='ascii') as stored:
+        stored.write(wanted)
+
+
 _prefix_lock = None
 
 
-def start_wine():
+def start_wine(drive_types=None):
     """Takes the prefix for this process: a second test run on the same
-    build folder waits here instead of mixing its cases with ours."""
+    build folder waits here instead of mixing its cases with ours. The
+    drives of DRIVES get the Wine drive types `drive_types` names, every
+    other one is a fixed disk. Called again, it restarts the server with
+    the new types."""
     global _prefix_lock
     _complete_config()
-    os.makedirs(os.path.dirname(Config.prefix), exist_ok=True)
-    _prefix_lock = open(Config.prefix + '.lock', 'w')
-    fcntl.flock(_prefix_lock, fcntl.LOCK_EX)
+    if _prefix_lock is None:
+        os.makedirs(os.path.dirname(Config.prefix), exist_ok=True)
+        _prefix_lock = open(Config.prefix + '.lock', 'w')
+        fcntl.flock(_prefix_lock, fcntl.LOCK_EX)
     _ensure_prefix()
     # A server left by an interrupted run would keep its drive letters.
     _run_quiet(['wineserver', '-k'])
     _map_drives(os.path.join(Config.work, 'no-case'))
+    _set_drive_types(drive_types or {})
     # The server daemonizes and keeps inherited pipes open: give it none.
     _run_quiet(['wineserver', '-p'])
     # The first program of a session starts Wine's services, which read the

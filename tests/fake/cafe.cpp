@@ -20,9 +20,6 @@ OwnFolder::OwnFolder(std::u16string_view path) {
 
 void TakeSteamRoot(RunContext* ctx, std::u16string_view root) {
   ctx->steam_root.Assign(root);
-  PathBuffer store = ctx->steam_root;
-  store.RemoveLastComponent();
-  ctx->store_folder.HoldFound(store.view());
   ctx->steam_root_folder.HoldFound(root);
 }
 
@@ -32,6 +29,7 @@ void ResetCafe() {
   AddDirectory(u"C:\\Cafe");
   AddFile(kExecutablePath, "MZ");
   SetExecutablePath(kExecutablePath);
+  AddFile(kRegistryToolPath, "MZ");
 }
 
 void ResetCafeWithDrives(std::u16string_view letters) {
@@ -43,11 +41,12 @@ void ResetCafeWithDrives(std::u16string_view letters) {
 void ResetCafeWithPaths(RunContext* ctx) {
   // Holds on the machine that goes must not outlive it.
   for (platform::HeldFolder* held :
-       {&ctx->executable_folder, &ctx->store_folder, &ctx->steam_root_folder,
+       {&ctx->executable_folder, &ctx->steam_root_folder,
         &ctx->steamapps, &ctx->common, &ctx->config})
     held->Release();
-  // Nor what a run learned of it.
+  // Nor what a run learned of it, or the names it gave.
   ctx->links_unsupported = false;
+  ctx->next_temporary_number = 1;
   ResetCafe();
   ctx->executable_folder.HoldFound(u"C:\\Cafe");
   ctx->log_path.Assign(kLogPath);

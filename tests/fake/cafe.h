@@ -15,6 +15,8 @@ namespace fake {
 constexpr char16_t kExecutablePath[] = u"C:\\Cafe\\Quorvel.exe";
 constexpr char16_t kLogPath[] = u"C:\\Cafe\\Quorvel.log";
 constexpr char16_t kSettingsPath[] = u"C:\\Cafe\\steam_config.ini";
+// The system's registry tool.
+constexpr char16_t kRegistryToolPath[] = u"C:\\Windows\\system32\\reg.exe";
 
 // `path` held as one of the run's own folders, the way the reset holds
 // steamapps and common, from its parent held as found.
@@ -24,11 +26,11 @@ struct OwnFolder {
   platform::HeldFolder folder;
 };
 
-// `ctx` takes `root` as the Steam root, holding it and its store folder
-// as discovery does.
+// `ctx` takes `root` as the Steam root, holding it as discovery does.
 void TakeSteamRoot(RunContext* ctx, std::u16string_view root);
 
-// A fresh machine with drive C: holding C:\Cafe and the executable.
+// A fresh machine with drive C: holding C:\Cafe and the executable, and
+// the system's registry tool.
 void ResetCafe();
 
 // A fresh café with the empty drives named in `letters` ("DE") besides C:.

@@ -1,5 +1,6 @@
 // The drive list of the in-memory machine, with GetLogicalDriveStringsW's
-// return values and a drive that is attached while the list is fetched.
+// return values, a drive that is attached while the list is fetched, and
+// each drive's kind.
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -48,6 +49,19 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
   }
   *out = 0;
   return needed - 1;
+}
+
+// Only a drive root, "X:\" in either case, names a drive; its kind does
+// not depend on the media in it.
+DriveKind QueryDriveKind(const char16_t* root) {
+  fake::Count("QueryDriveKind");
+  std::u16string_view text = fake::TextOf(root);
+  if (text.size() != 3 || text[1] != u':' || text[2] != u'\\')
+    return DriveKind::kNoRoot;
+  char16_t letter = fake::FoldUnit(text[0]);
+  auto drive = fake::TheMachine().drives.find(letter);
+  return drive == fake::TheMachine().drives.end() ? DriveKind::kNoRoot
+                                                  : drive->second.kind;
 }
 
 }  // namespace platform

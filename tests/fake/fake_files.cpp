@@ -35,6 +35,59 @@ bool DriveHasMedia(char16_t letter) {
   return drive != TheMachine().drives.end() && drive->second.media;
 }
 
+bool IsInside(const Node* node, const Node* folder) {
+  for (const Node* at = folder; at; at = at->parent) {
+    if (at == node)
+      return true;
+  }
+  return false;
+}
+
+bool InUseInside(const Node& folder) {
+  for (const auto& [key, child] : folder.children) {
+    if (InUse(*child))
+      return true;
+  }
+  return false;
+}
+
+// What a replacing rename may put itself in the place of: a file or a
+// file link that nobody has open, not read-only, not about to go. A
+// folder, a directory link among them, is never replaced.
+bool IsReplaceable(const Node& target) {
+  return !IsFolderLike(target) && !RefusesDeleteAccess(target) &&
+         !HasAttribute(target, platform::kAttributeReadOnly);
+}
+
+// FileRenameInfo relative to the held folder `folder`, on an entry opened
+// with the right to delete: the name as stored, on the same drive, never
+// into the entry itself, and a folder only while nothing inside it is
+// open. A name where something stands is refused unless `replace` and
+// that is replaceable; a fault that keeps an entry from being made there
+// keeps this one out too.
+bool RenameNode(Node* node, const platform::Held* folder, const char16_t* name,
+                bool replace) {
+  Location where;
+  Node* into = HeldFolderNode(folder);
+  if (!node->parent || node->delete_pending || !into ||
+      !LocateChild(into, TextOf(name), false, &where) ||
+      into->delete_pending || FinalPathOf(*into)[0] != FinalPathOf(*node)[0] ||
+      IsInside(node, into) || (IsFolderLike(*node) && InUseInside(*node)))
+    return false;
+  const std::set<std::u16string>& uncreatable =
+      IsFolderLike(*node) ? TheMachine().uncreatable_directories
+                          : TheMachine().uncreatable_files;
+  if (uncreatable.count(PathKeyOf(where)))
+    return false;
+  if (where.node && where.node != node) {
+    if (!replace || !IsReplaceable(*where.node))
+      return false;
+    into->Drop(where.node);
+  }
+  MoveNode(node, into, where.name);
+  return true;
+}
+
 // Where a new entry goes: the parent exists, is not about to go, and
 // nothing is there yet.
 bool LocateNew(const char16_t* text, ParsedPath* path, Location* out) {
@@ -134,6 +187,27 @@ bool WriteToFile(File* file, const void* data, size_t size) {
   return true;
 }
 
+bool FlushFile(File* file) {
+  fake::Count("FlushFile");
+  return fake::Owns(fake::TheMachine().files, file) &&
+         fake::DriveHasMedia(file->drive);
+}
+
+bool RenameFileInto(File* file, Held* folder, const char16_t* name,
+                    bool replace) {
+  fake::Count("RenameFileInto");
+  return fake::Owns(fake::TheMachine().files, file) &&
+         fake::DriveHasMedia(file->drive) &&
+         fake::RenameNode(file->node, folder, name, replace);
+}
+
+bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
+                    bool replace) {
+  fake::Count("RenameHeldInto");
+  return fake::Owns(fake::TheMachine().helds, entry) && entry->removing &&
+         fake::RenameNode(entry->node, folder, name, replace);
+}
+
 void CloseFile(File* file) {
   fake::Count("CloseFile");
   fake::Machine& machine = fake::TheMachine();
@@ -176,8 +250,10 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
 }
 
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
-                      const char16_t* target) {
+                      const char16_t* target, uint32_t* error,
+                      Held** made_link) {
   fake::Count("MakeLinkIn");
+  *error = 0;
   fake::Machine& machine = fake::TheMachine();
   ParsedPath target_path;
   Location where;
@@ -202,17 +278,28 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   fake::Count("SetLinkData");
   node->open = false;
   // A system whose link call makes nothing sets no reparse point either
-  // (Wine 8 refuses it); the folder made for it goes again.
-  bool refused = machine.deny_links || machine.links_create_nothing;
-  if (refused || node->kind != NodeKind::kDirectory ||
+  // (Wine 8 refuses it); a symbolic link's data needs the right to create
+  // symbolic links enabled in the caller's token. The folder made for it
+  // goes again.
+  if (machine.links_create_nothing)
+    *error = kErrorNotSupported;
+  else if (fake::TokenRightOfCurrent() != fake::LinkRight::kEnabled)
+    *error = kErrorPrivilegeNotHeld;
+  if (*error != 0 || node->kind != NodeKind::kDirectory ||
       !node->children.empty()) {
     if (!fake::RefusesRemoval(*node) && node->parent)
       node->parent->Drop(node);
-    return refused ? LinkResult::kUnsupported : LinkResult::kRefused;
+    return LinkResult::kRefused;
   }
   node->kind = NodeKind::kDirectoryLink;
   node->target = std::u16string(fake::TextOf(target));
   node->target_is_literal = true;
+  // Open since it was made, with the right to delete: no one else has it
+  // open, so the hold is always had.
+  if (made_link) {
+    EntryFacts facts;
+    *made_link = fake::HoldNode(node, HoldFor::kRemoving, &facts);
+  }
   return LinkResult::kMade;
 }
 

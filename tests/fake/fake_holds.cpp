@@ -24,8 +24,6 @@ Node* HeldFolderNode(const platform::Held* folder) {
   return node->kind == NodeKind::kDirectory ? node : nullptr;
 }
 
-namespace {
-
 // A holder shares reading and writing: a writer shares nothing; a holder
 // that may delete is not shared with by one that does not share
 // deletion, and the other way round.
@@ -47,7 +45,6 @@ platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
   return machine.helds.back().get();
 }
 
-}  // namespace
 }  // namespace fake
 
 namespace platform {

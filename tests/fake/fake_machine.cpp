@@ -95,13 +95,14 @@ void AddPathTo(std::set<std::u16string>* paths, std::u16string_view text) {
 
 void Reset() { TheMachine() = Machine(); }
 
-void AddDrive(char16_t letter) {
+void AddDrive(char16_t letter, platform::DriveKind kind) {
   Machine& machine = TheMachine();
   letter = static_cast<char16_t>(
       letter >= u'a' && letter <= u'z' ? letter - 0x20 : letter);
   if (machine.drives.count(letter))
     return;
   Drive& drive = machine.drives[letter];
+  drive.kind = kind;
   drive.root = std::make_unique<Node>();
   drive.root->name = {letter, u':'};
   // NTFS roots are hidden system folders.
@@ -248,13 +249,26 @@ void SetShortNames(char16_t letter, bool on) {
   SetShortNamesUnder(drive->second.root.get(), on);
 }
 
+void SetDriveKind(char16_t letter, platform::DriveKind kind) {
+  auto drive = TheMachine().drives.find(letter);
+  if (drive != TheMachine().drives.end())
+    drive->second.kind = kind;
+}
+
 void SetMediaPresent(char16_t letter, bool present) {
   auto drive = TheMachine().drives.find(letter);
   if (drive != TheMachine().drives.end())
     drive->second.media = present;
 }
 
-void DenyLinkCreation(bool deny) { TheMachine().deny_links = deny; }
+void SetLinkRight(LinkRight right) {
+  TheMachine().new_token_right = right;
+  TheMachine().token_rights.clear();
+}
+
+void DenyLinkCreation(bool deny) {
+  SetLinkRight(deny ? LinkRight::kAbsent : LinkRight::kDisabled);
+}
 
 void LinksCreateNothing(bool create_nothing) {
   TheMachine().links_create_nothing = create_nothing;
@@ -298,6 +312,13 @@ thread_local std::u16string current_executable;
 
 int CurrentProcess() { return current_process; }
 
+LinkRight& TokenRightOfCurrent() {
+  Machine& machine = TheMachine();
+  return machine.token_rights.try_emplace(current_process,
+                                          machine.new_token_right)
+      .first->second;
+}
+
 const std::u16string& ExecutablePathOfCurrent() {
   return current_executable.empty() ? TheMachine().executable_path
                                     : current_executable;
@@ -305,6 +326,10 @@ const std::u16string& ExecutablePathOfCurrent() {
 
 void SetBetweenOperations(std::function<void()> act) {
   TheMachine().between_operations = std::move(act);
+}
+
+std::string_view OperationBeingMade() {
+  return TheMachine().operation_being_made;
 }
 
 void SetWaitForLock(std::function<bool()> wait) {
@@ -329,13 +354,7 @@ bool MoveEntry(std::u16string_view from, std::u16string_view to) {
     if (at == source.node)
       return false;
   }
-  std::unique_ptr<Node> moved =
-      std::move(source.parent->children[Fold(source.node->name)]);
-  source.parent->Drop(source.node);
-  moved->name = destination.name;
-  if (!moved->short_name.empty())
-    moved->short_name = NewShortName(*destination.parent, destination.name);
-  destination.parent->Adopt(std::move(moved));
+  MoveNode(source.node, destination.parent, destination.name);
   return true;
 }
 

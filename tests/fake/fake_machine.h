@@ -14,9 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace fake {
 
 enum class NodeKind { kFile, kDirectory, kDirectoryLink, kFileLink };
+
+// The right to create symbolic links in a process's token: an elevated
+// token holds it disabled, a standard one does not hold it, and a program
+// may have enabled it before it started the run.
+enum class LinkRight { kAbsent, kDisabled, kEnabled };
 
 struct StartedProcess {
   std::u16string application;  // empty when none was given
@@ -29,11 +36,14 @@ struct StartedProcess {
   // Files this process held open for writing when it was started: what
   // was still unwritten in them was not there for the started program.
   size_t files_open = 0;
+  // The right to create symbolic links in the token it inherited.
+  LinkRight link_right = LinkRight::kDisabled;
 };
 
 // Empties the machine: no drives, no faults, no processes; executable at
 // C:\Cafe\Quorvel.exe, time 08:05:09, one command-line piece, system
-// program folder C:\Windows\system32, random draws 1, 2, 3, ...
+// program folder C:\Windows\system32 (its programs are not laid out),
+// random draws 1, 2, 3, ...
 void Reset();
 
 // --- Building the machine -------------------------------------------------
@@ -44,8 +54,14 @@ void Reset();
 
 // Adds drive `letter` (upper case) with an empty root folder, which
 // reports DIRECTORY | HIDDEN | SYSTEM (0x16) as an NTFS root does, and
-// with 8.3 short names. The builders below need the drive added first.
-void AddDrive(char16_t letter);
+// with 8.3 short names; a fixed disk unless `kind` says otherwise (a
+// guest's stick is removable, a disc drive kCdRom). The builders below
+// need the drive added first.
+void AddDrive(char16_t letter,
+              platform::DriveKind kind = platform::DriveKind::kFixed);
+
+// The drive is of `kind` from now on.
+void SetDriveKind(char16_t letter, platform::DriveKind kind);
 
 // Whether the drive gives short names (NTFS on a system drive and Wine
 // do; many data volumes do not): turning them off strips them from every
@@ -124,7 +140,14 @@ void SetMediaPresent(char16_t letter, bool present);
 bool AttributesByPath(std::u16string_view path, uint32_t* attributes);
 bool MakeDirectoryByPath(std::u16string_view path);
 
-// Link creation fails as without the right to create symbolic links.
+// Every process's token holds the right to create symbolic links as
+// given from now on; the machine starts with it held disabled, as in an
+// elevated token. A link's data is refused with ERROR_PRIVILEGE_NOT_HELD
+// unless the right is enabled at the call.
+void SetLinkRight(LinkRight right);
+
+// Link creation fails as without the right to create symbolic links: the
+// token holds none (a standard one), or holds it disabled again.
 void DenyLinkCreation(bool deny);
 
 // No link can be made, as under Wine 8: its CreateSymbolicLinkW reports
@@ -163,6 +186,10 @@ void AttachDriveDuringFetch(char16_t letter, int times = 1);
 // Called after every platform operation, to act between two of them: a
 // process that moves folders, or a second run. Empty: nothing acts.
 void SetBetweenOperations(std::function<void()> act);
+
+// The platform operation being made when whatever acts between two of
+// them is called: its name, as OperationCounts() counts it.
+std::string_view OperationBeingMade();
 
 // Called while a run waits for the run lock that another process holds;
 // it returns once others have run, false when none can.
@@ -226,7 +253,9 @@ void FailRandomDraws(bool fail);
 // True while the random source is open.
 bool RandomSourceOpen();
 
-// Process starts fail (whatever the command line).
+// Process starts fail (whatever the command line). Without this, a start
+// fails as CreateProcessW's does when its program, the application or
+// else the command line's first word, is no file at its full path.
 void FailProcessStarts(bool fail);
 // Only starts that succeeded are recorded; OperationCounts() counts every
 // attempt.

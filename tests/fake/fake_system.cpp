@@ -1,5 +1,6 @@
 // What the machine gives besides files: its executable path, clock,
-// command line, system folder, random generator and started processes.
+// command line, system folder, random generator, started processes and
+// the right to create symbolic links in each process's token.
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -13,6 +14,30 @@ uint64_t NextRandomValue() {
     return values[index];
   uint64_t last = values.empty() ? 0 : values.back();
   return last + (index - values.size()) + 1;
+}
+
+// The program CreateProcessW starts: `application` when given, else the
+// command line's first word, quoted or up to the first blank (the run's
+// programs have no blank in their paths).
+std::u16string_view ProgramOf(const char16_t* application,
+                              const char16_t* command_line) {
+  if (application)
+    return TextOf(application);
+  std::u16string_view line = TextOf(command_line);
+  if (line.starts_with(u'"')) {
+    line.remove_prefix(1);
+    return line.substr(0, line.find(u'"'));
+  }
+  return line.substr(0, line.find_first_of(u" \t"));
+}
+
+// Only a file is started, found through links as a path finds it. The
+// machine has no search path: a program is named by its full path, as
+// the run names both of its programs.
+bool IsStartable(std::u16string_view program) {
+  Location where;
+  return LocateText(program, true, &where) && where.node &&
+         where.node->kind == NodeKind::kFile;
 }
 
 }  // namespace
@@ -79,7 +104,8 @@ Process* StartProcess(const char16_t* application, const char16_t* command_line,
                       const StartupRecord& startup) {
   fake::Count("StartProcess");
   fake::Machine& machine = fake::TheMachine();
-  if (machine.fail_process_starts)
+  if (machine.fail_process_starts ||
+      !fake::IsStartable(fake::ProgramOf(application, command_line)))
     return nullptr;
   fake::StartedProcess record;
   record.application = std::u16string(fake::TextOf(application));
@@ -87,6 +113,7 @@ Process* StartProcess(const char16_t* application, const char16_t* command_line,
   record.show_window = startup.show_window;
   record.drive_errors_silenced = machine.drive_errors_silenced;
   record.files_open = machine.files.size();
+  record.link_right = fake::TokenRightOfCurrent();
   machine.processes.push_back(record);
   auto handle = std::make_unique<Process>();
   handle->index = machine.processes.size() - 1;
@@ -99,6 +126,29 @@ void WaitForProcess(Process* process) {
   fake::Machine& machine = fake::TheMachine();
   if (fake::Owns(machine.process_handles, process))
     machine.processes[process->index].waited = true;
+}
+
+SymlinkRight* EnableSymlinkRight() {
+  fake::Count("EnableSymlinkRight");
+  fake::Machine& machine = fake::TheMachine();
+  fake::LinkRight& token = fake::TokenRightOfCurrent();
+  if (token == fake::LinkRight::kAbsent)
+    return nullptr;
+  auto right = std::make_unique<SymlinkRight>();
+  right->process = fake::CurrentProcess();
+  right->previous = token;
+  token = fake::LinkRight::kEnabled;
+  machine.symlink_rights.push_back(std::move(right));
+  return machine.symlink_rights.back().get();
+}
+
+void RestoreSymlinkRight(SymlinkRight* right) {
+  fake::Count("RestoreSymlinkRight");
+  fake::Machine& machine = fake::TheMachine();
+  if (!fake::Owns(machine.symlink_rights, right))
+    return;
+  machine.token_rights[right->process] = right->previous;
+  fake::Release(&machine.symlink_rights, right);
 }
 
 void CloseProcess(Process* process) {

@@ -92,9 +92,17 @@ thread_local size_t current_index = 0;
 
 }  // namespace
 
-void RunInterleaved(const std::vector<Process>& processes, Schedule schedule) {
+std::vector<MadeOperation> RunInterleaved(const std::vector<Process>& processes,
+                                          Schedule schedule) {
   Baton baton(processes.size(), std::move(schedule));
-  SetBetweenOperations([&] { baton.PassOn(current_index); });
+  // Only the process whose turn it is adds to the record.
+  std::vector<MadeOperation> made;
+  SetBetweenOperations([&] {
+    made.push_back({static_cast<int>(current_index + 1),
+                    std::string(OperationBeingMade()),
+                    RunLockOwner()});
+    baton.PassOn(current_index);
+  });
   SetWaitForLock([&] { return baton.WaitForOthers(current_index); });
   std::vector<std::thread> threads;
   for (size_t i = 0; i < processes.size(); ++i) {
@@ -111,6 +119,7 @@ void RunInterleaved(const std::vector<Process>& processes, Schedule schedule) {
     thread.join();
   SetBetweenOperations(nullptr);
   SetWaitForLock(nullptr);
+  return made;
 }
 
 }  // namespace fake

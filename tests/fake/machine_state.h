@@ -65,6 +65,7 @@ struct Node {
 
 struct Drive {
   std::unique_ptr<Node> root;
+  platform::DriveKind kind = platform::DriveKind::kFixed;
   bool media = true;
   bool short_names = true;
 };
@@ -91,6 +92,10 @@ struct Held {
 struct RunLock {
   int process = 0;
 };
+struct SymlinkRight {
+  int process = 0;
+  fake::LinkRight previous = fake::LinkRight::kDisabled;
+};
 struct RandomSource {};
 struct Process {
   size_t index = 0;
@@ -102,7 +107,10 @@ namespace fake {
 struct Machine {
   std::map<char16_t, Drive> drives;
 
-  bool deny_links = false;
+  // What every process's token starts with, and each process's own once
+  // it has asked for it.
+  LinkRight new_token_right = LinkRight::kDisabled;
+  std::map<int, LinkRight> token_rights;
   bool links_create_nothing = false;
   bool links_unremovable = false;
   std::set<std::u16string> uncreatable_files;
@@ -150,6 +158,7 @@ struct Machine {
   uint32_t last_lock_wait = 0;
 
   std::function<void()> between_operations;
+  const char* operation_being_made = "";
   // A taker of a lock another process holds waits through this; false
   // when no other process can run.
   std::function<bool()> wait_for_lock;
@@ -160,6 +169,7 @@ struct Machine {
   std::vector<std::unique_ptr<platform::File>> files;
   std::vector<std::unique_ptr<platform::RandomSource>> random_sources;
   std::vector<std::unique_ptr<platform::Process>> process_handles;
+  std::vector<std::unique_ptr<platform::SymlinkRight>> symlink_rights;
 };
 
 Machine& TheMachine();
@@ -170,6 +180,9 @@ void Count(const char* operation);
 
 // The process making the current call (1 unless set for a thread).
 int CurrentProcess();
+
+// The right to create symbolic links in the current process's token.
+LinkRight& TokenRightOfCurrent();
 
 // The executable path of the current process.
 const std::u16string& ExecutablePathOfCurrent();
@@ -297,6 +310,15 @@ uint32_t ReportedAttributes(const Node& node);
 // A new node of `kind` named `name` in `folder`, with a short name where
 // its drive makes them.
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind);
+
+// Takes `node` out of its folder and puts it into `folder` as `name`,
+// with a short name of its new place where the drive makes them.
+Node* MoveNode(Node* node, Node* folder, std::u16string_view name);
+
+// A hold on `node` for `purpose`, with the sharing rules of Windows;
+// nullptr when an opener already there does not share with it.
+platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
+                         platform::EntryFacts* facts);
 
 // The folder a held handle opens and creates in: only a real folder
 // holds entries of its own, one turned into a link where it stands none.

@@ -13,6 +13,7 @@ void Count(const char* operation) {
   ++machine.counts[operation];
   if (!machine.between_operations || machine.in_hook)
     return;
+  machine.operation_being_made = operation;
   machine.in_hook = true;
   machine.between_operations();
   machine.in_hook = false;
@@ -208,6 +209,17 @@ uint32_t ReportedAttributes(const Node& node) {
 static bool DriveMakesShortNames(const Node& folder) {
   auto drive = TheMachine().drives.find(DriveOf(folder));
   return drive != TheMachine().drives.end() && drive->second.short_names;
+}
+
+Node* MoveNode(Node* node, Node* folder, std::u16string_view name) {
+  Node* from = node->parent;
+  std::unique_ptr<Node> moved = std::move(from->children[Fold(node->name)]);
+  from->Drop(node);
+  moved->name = std::u16string(name);
+  moved->short_name.clear();
+  if (DriveMakesShortNames(*folder))
+    moved->short_name = NewShortName(*folder, name);
+  return folder->Adopt(std::move(moved));
 }
 
 Node* CreateNode(Node* folder, std::u16string_view name, NodeKind kind) {
