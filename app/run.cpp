@@ -43,12 +43,13 @@ bool FormRunPaths(RunContext* ctx) {
 }
 
 // The phases up to the fixed Steam path, stopping at the first that ends
-// the run.
+// the run. The log is written out as each phase ends.
 RunEnd RunPhases(RunContext* ctx) {
   if (!FormRunPaths(ctx))
     return RunEnd::kExitFailure;
   LoadSettings(ctx);
   OpenRunLog(ctx);
+  WriteOutRunLog(ctx);
   OpenRandomSource(ctx);
   if (!FindSteamRoot(ctx)) {
     LogLine(ctx, kLogNoSteamRoot, {});
@@ -63,10 +64,13 @@ RunEnd RunPhases(RunContext* ctx) {
   // made or written in it.
   ctx->steam_root_folder.Release();
   if (!ScanGameFolders(ctx)) {
+    WriteOutRunLog(ctx);
     SealLibraryFile(ctx);
     return RunEnd::kExitFailure;
   }
+  WriteOutRunLog(ctx);
   FinishLibraryFile(ctx);
+  WriteOutRunLog(ctx);
   // The client cannot be reached without the fixed path: that is a
   // failure, not a run that succeeded.
   if (!EnsureFixedSteamPath(ctx))
@@ -126,14 +130,20 @@ int RunQuorvel() {
   platform::SilenceDriveErrors();
   RunContext ctx;
   RunEnd end = RunPhases(&ctx);
+  // The last phase's lines, an early end's among them, before anything
+  // is given up.
+  WriteOutRunLog(&ctx);
   ReleaseRun(&ctx);
   lock.Release();
   platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;
   // Nothing is logged any more: the exit code alone tells that the
-  // client, which reads the rebuilt library, is not running.
-  if (!LaunchSteam(&ctx))
-    return kExitClientNotStarted;
-  return kExitSuccess;
+  // client, which reads the rebuilt library, is not running. A library
+  // file not rewritten is the failure that is told first; the client then
+  // starts from the old library, which is whole.
+  bool started = LaunchSteam(&ctx);
+  if (ctx.library_file_kept)
+    return kExitFailure;
+  return started ? kExitSuccess : kExitClientNotStarted;
 }

@@ -9,14 +9,17 @@
 // when missing, then read); the log opened; the Steam root on the first
 // drive that has mystream\Steam平台; the reset of the Steam root's
 // steamapps (everything in common, every *.acf in steamapps and its real
-// subfolders; links removed as links, folders checked afresh before they
-// are entered, nothing done through a steamapps or common that is a link);
+// subfolders, the files left under a temporary name in steamapps and
+// config; links removed as links, folders checked afresh before they are
+// entered, nothing done through a steamapps or common that is a link);
 // the scan of every store folder (per game: one manifest search, and for
 // a listed game its library entry, for any other one listing of its
-// steamapps\common, one fail-if-exists copy, one link creation and one
-// look at the link); the library file in a config folder that is not a
-// link, and its copy, each written once after a look at what is there;
-// the fixed path looked at; the log written once; nothing started.
+// steamapps\common, one copy written under a temporary name, flushed and
+// moved where nothing stands, one link creation and one look at the
+// link); the library file in a config folder that is not a link, and its
+// copy, each written once under a temporary name after a look at what is
+// there, flushed and moved over the old one; the fixed path looked at;
+// the log written once; nothing started.
 //
 // It is a second reading of the job, written apart from the product, so
 // that the benchmark measures against the job and not against a copy of
@@ -97,6 +100,8 @@ struct Run {
 };
 
 bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool IsRealFolder(DWORD attributes) {
   return Exists(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -190,21 +195,78 @@ std::vector<WIN32_FIND_DATAW> ListFolder(const std::wstring& folder) {
   return entries;
 }
 
-// Creates or replaces a file with `bytes` in one write, unless what is
-// there must not be replaced.
+// The folder of `path`, with its final backslash.
+std::wstring FolderOf(const std::wstring& path) {
+  return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+// A new file under the next free name ~Quorvel-<n>.tmp in `folder`.
+HANDLE CreateTemporary(const std::wstring& folder, std::wstring* name) {
+  static int next = 1;
+  while (next <= 9999) {
+    *name = folder + L"~Quorvel-" + Decimal(next++) + L".tmp";
+    HANDLE file = CALL(CreateFileW, name->c_str(), GENERIC_WRITE, 0, nullptr,
+                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE ||
+        CALL(GetLastError) != ERROR_FILE_EXISTS)
+      return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// What a file written under a temporary name needs to appear whole: it
+// is flushed, closed and moved to `path`; a failure takes it back.
+bool MoveIntoPlace(HANDLE file, bool written, const std::wstring& temporary,
+                   const std::wstring& path, bool replace) {
+  bool flushed = written && CALL(FlushFileBuffers, file);
+  CALL(CloseHandle, file);
+  if (flushed && CALL(MoveFileExW, temporary.c_str(), path.c_str(),
+                      replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    return true;
+  CALL(DeleteFileW, temporary.c_str());
+  return false;
+}
+
+// Writes `bytes` in one write under a temporary name and moves it over
+// `path`, unless what is there must not be replaced.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   DWORD there = CALL(GetFileAttributesW, path.c_str());
   if (Exists(there) && (there & kRefusedForWriting))
     return false;
-  HANDLE file = CALL(CreateFileW, path.c_str(), GENERIC_WRITE, 0, nullptr,
-                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring temporary;
+  HANDLE file = CreateTemporary(FolderOf(path), &temporary);
   if (file == INVALID_HANDLE_VALUE)
     return false;
   DWORD written = 0;
-  CALL(WriteFile, file, bytes.data(), static_cast<DWORD>(bytes.size()),
-       &written, nullptr);
-  CALL(CloseHandle, file);
-  return true;
+  bool all = CALL(WriteFile, file, bytes.data(),
+                  static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+             written == bytes.size();
+  return MoveIntoPlace(file, all, temporary, path, true);
+}
+
+// Copies `source` to a new file under a temporary name beside
+// `destination`, and moves it there only when nothing stands there.
+void CopyWholeFile(const std::wstring& source, const std::wstring& destination) {
+  HANDLE from = CALL(CreateFileW, source.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (from == INVALID_HANDLE_VALUE)
+    return;
+  std::wstring temporary;
+  HANDLE to = CreateTemporary(FolderOf(destination), &temporary);
+  bool copied = to != INVALID_HANDLE_VALUE;
+  static char buffer[64 * 1024];
+  for (DWORD read = 0; copied; ) {
+    DWORD written = 0;
+    copied = CALL(ReadFile, from, buffer, sizeof(buffer), &read, nullptr);
+    if (!copied || read == 0)
+      break;
+    copied = CALL(WriteFile, to, buffer, read, &written, nullptr) &&
+             written == read;
+  }
+  CALL(CloseHandle, from);
+  if (to != INVALID_HANDLE_VALUE)
+    MoveIntoPlace(to, copied, temporary, destination, false);
 }
 
 std::string Utf16Bytes(const std::wstring& text) {
@@ -289,25 +351,62 @@ void RemoveEntry(const std::wstring& path, DWORD attributes) {
   CALL(RemoveDirectoryW, path.c_str());
 }
 
+// ~Quorvel-<n>.tmp, n 1 to 9999 without a leading zero: what a run cut
+// short left.
+bool IsTemporaryName(const std::wstring& name) {
+  const std::wstring start = L"~Quorvel-";
+  const std::wstring end = L".tmp";
+  if (name.size() <= start.size() + end.size() ||
+      name.compare(0, start.size(), start) != 0 ||
+      name.compare(name.size() - end.size(), end.size(), end) != 0)
+    return false;
+  std::wstring digits =
+      name.substr(start.size(), name.size() - start.size() - end.size());
+  if (digits.size() > 4 || digits[0] == L'0')
+    return false;
+  for (wchar_t c : digits) {
+    if (!IsDigit(c))
+      return false;
+  }
+  return true;
+}
+
+bool IsPlainFile(DWORD attributes) {
+  return !(attributes &
+           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 // Every *.acf of `folder` and of the real folders below it; one listing
-// of each folder serves both.
-void RemoveManifests(const std::wstring& folder) {
+// of each folder serves both, and at the top the temporary files too.
+void RemoveManifests(const std::wstring& folder, bool top) {
   for (const WIN32_FIND_DATAW& entry : ListFolder(folder)) {
     std::wstring name = entry.cFileName;
     std::wstring path = folder + L"\\" + name;
     if (IsPassedOver(name) || path.size() > kMaxPath)
       continue;
-    if (EndsWithAcf(name))
+    if (EndsWithAcf(name) ||
+        (top && IsTemporaryName(name) && IsPlainFile(entry.dwFileAttributes)))
       RemoveEntry(path, entry.dwFileAttributes);
     else if (IsRealFolder(entry.dwFileAttributes) &&
              IsRealFolder(CALL(GetFileAttributesW, path.c_str())))
-      RemoveManifests(path);
+      RemoveManifests(path, false);
+  }
+}
+
+// The temporary files a run cut short left in config.
+void RemoveTemporaryFiles(const std::wstring& folder) {
+  if (!IsRealFolder(CALL(GetFileAttributesW, folder.c_str())))
+    return;
+  for (const WIN32_FIND_DATAW& entry : ListFolder(folder)) {
+    if (IsTemporaryName(entry.cFileName) && IsPlainFile(entry.dwFileAttributes))
+      RemoveEntry(folder + L"\\" + entry.cFileName, entry.dwFileAttributes);
   }
 }
 
 void ResetSteamRoot(Run* run) {
   std::wstring steamapps = run->steam_root + L"\\steamapps";
   std::wstring common = steamapps + L"\\common";
+  RemoveTemporaryFiles(run->steam_root + L"\\config");
   run->steamapps_own = IsRealFolder(CALL(GetFileAttributesW, steamapps.c_str()));
   if (!run->steamapps_own)
     return;
@@ -319,7 +418,7 @@ void ResetSteamRoot(Run* run) {
         RemoveEntry(path, entry.dwFileAttributes);
     }
   }
-  RemoveManifests(steamapps);
+  RemoveManifests(steamapps, true);
 }
 
 // --- Scan and mapping -----------------------------------------------------
@@ -348,8 +447,6 @@ std::wstring GameIdOf(const std::wstring& manifest) {
   id = id.substr(0, id.find(L'.'));
   return id.size() <= 11 ? id : L"";
 }
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // The ID as a whole number of the list.
 bool IsListed(const std::wstring& list, const std::wstring& id) {
@@ -395,7 +492,7 @@ void MapGame(Run* run, const std::wstring& game_folder,
       return;
   }
   if (run->steamapps_own)
-    CALL(CopyFileW, source.c_str(), destination.c_str(), TRUE);
+    CopyWholeFile(source, destination);
   bool made = run->common_own &&
               CALL(CreateSymbolicLinkW, link.c_str(), target.c_str(),
                    SYMBOLIC_LINK_FLAG_DIRECTORY) != 0 &&
@@ -524,13 +621,11 @@ void WriteLibraryFile(const Run& run) {
   text += L"}\r\n";
   std::wstring config = run.steam_root + L"\\config";
   std::wstring path = config + L"\\libraryfolders.vdf";
+  std::string bytes = Utf8Bytes(text);
   if (!IsRealFolder(CALL(GetFileAttributesW, config.c_str())) ||
-      !WriteWholeFile(path, Utf8Bytes(text)) || !run.steamapps_own)
+      !WriteWholeFile(path, bytes) || !run.steamapps_own)
     return;
-  std::wstring copy = run.steam_root + L"\\steamapps\\libraryfolders.vdf";
-  DWORD there = CALL(GetFileAttributesW, copy.c_str());
-  if (!Exists(there) || !(there & kRefusedForWriting))
-    CALL(CopyFileW, path.c_str(), copy.c_str(), FALSE);
+  WriteWholeFile(run.steam_root + L"\\steamapps\\libraryfolders.vdf", bytes);
 }
 
 // --- Fixed path -----------------------------------------------------------

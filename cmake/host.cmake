@@ -13,6 +13,7 @@ find_package(GTest REQUIRED)
 
 set(QUORVEL_TEST_SOURCES
   tests/contract_test.cpp
+  tests/cut_short_test.cpp
   tests/delete_matching_test.cpp
   tests/directory_listing_test.cpp
   tests/drive_roots_test.cpp

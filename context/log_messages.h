@@ -1,4 +1,4 @@
-// The six messages of the run log, as format strings; the first "%s" is
+// The messages of the run log, as format strings; the first "%s" is
 // always the time of the line.
 #pragma once
 
@@ -11,3 +11,8 @@ constexpr char16_t kLogListedGame[] =
 constexpr char16_t kLogLinkFailed[] = u"%s\t影射目录失败 %s=>%s\n";
 constexpr char16_t kLogMapped[] = u"%s\t游戏目录:%s=>%s acf文件: %s\n";
 constexpr char16_t kLogFixedPathFailed[] = u"%s\t影射Steam目录失败! %s\n";
+// A library file that was to be rewritten was not (a full disk, a write
+// error, a run that could not make it whole): its full path; the old file
+// stays as it was.
+constexpr char16_t kLogLibraryFileKept[] =
+    u"%s\t库配置文件未能重写,原文件保留不变: %s\n";

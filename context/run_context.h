@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/path_buffer.h"
@@ -45,8 +46,14 @@ struct RunContext {
   // whole (see steam/steam_layout.h): counting up from 1 within a run.
   int next_temporary_number = 1;
 
-  TextFile library_file;
+  // The library file is to be rewritten: its text, as the file will
+  // hold it, is kept here until it is written whole.
+  bool library_file_wanted = false;
+  std::string library_text;
   PathBuffer library_file_path;
+  // A library file that was to be rewritten was not: the old one stays,
+  // and the run ends with exit code 1.
+  bool library_file_kept = false;
 
   int32_t next_entry_number = 1;
 

@@ -37,6 +37,16 @@ void LogLine(RunContext* ctx, const char16_t* message,
             FormatText(message, std::span<const FormatArg>(all, count)));
 }
 
+// A log that cannot be written has no one to report to; it only stops
+// taking lines.
+void WriteOutRunLog(RunContext* ctx) {
+  if (ctx->run_log.is_open())
+    WriteOutText(&ctx->run_log);
+}
+
+// As with WriteOutRunLog, a log that could not be written is known to
+// no one but itself.
 void CloseRunLog(RunContext* ctx) {
-  CloseTextFile(&ctx->run_log);
+  if (ctx->run_log.is_open())
+    CloseTextFile(&ctx->run_log);
 }

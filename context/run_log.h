@@ -16,4 +16,8 @@ void OpenRunLog(RunContext* ctx);
 void LogLine(RunContext* ctx, const char16_t* message,
              std::initializer_list<FormatArg> args);
 
+// Writes out what the log holds back: called at the end of every phase,
+// so that a run cut short keeps the lines of the phases it finished.
+void WriteOutRunLog(RunContext* ctx);
+
 void CloseRunLog(RunContext* ctx);

@@ -69,7 +69,8 @@ struct LogEvent {
     kListed,
     kLinkFailed,
     kMapped,
-    kFixedPathFailed
+    kFixedPathFailed,
+    kLibraryFileKept
   };
   Kind kind;
   std::u16string first, second, third;
@@ -136,9 +137,11 @@ LogEvent ParseLogLine(std::u16string_view line) {
     Check(SplitAt(line, u"=>", &event.first, &rest) &&
               SplitAt(rest, u" acf文件: ", &event.second, &event.third),
           kEventPromise);
+  } else if (TakePrefix(&line, u"库配置文件未能重写,原文件保留不变: ")) {
+    event = {LogEvent::kLibraryFileKept, std::u16string(line), u"", u""};
   } else {
     Check(TakePrefix(&line, u"影射Steam目录失败! "),
-          "a log line is one of the six messages");
+          "a log line is one of the run's messages");
     event = {LogEvent::kFixedPathFailed, std::u16string(line), u"", u""};
   }
   return event;
@@ -173,12 +176,27 @@ std::optional<std::u16string> FirstManifest(const Cafe& cafe,
   return u"";
 }
 
-// A folder logged as not a Steam game has no manifest to find, unless
-// its steamApps could not be listed or is one the run writes to.
+// A manifest the run copies is a file in a real folder steamApps of its
+// game folder (the game folder itself may be reached through links), at
+// most 1 MiB, whose place a path buffer can name.
+bool IsManifestToCopy(std::u16string_view game, std::u16string_view name) {
+  std::u16string steamapps = std::u16string(game) + u"\\steamApps";
+  std::u16string manifest = steamapps + u"\\" + std::u16string(name);
+  std::optional<std::string> bytes = fake::ReadFile(manifest);
+  return fake::KindOf(steamapps) == NodeKind::kDirectory &&
+         fake::KindOf(manifest) == NodeKind::kFile && bytes &&
+         bytes->size() <= 1024 * 1024 &&
+         PositionOf(manifest).size() <= kMaxPathLength;
+}
+
+// A folder logged as not a Steam game has no manifest to find, or none
+// the run copies, unless its steamApps could not be listed or is one the
+// run writes to.
 void CheckNoManifest(const Cafe& cafe, std::u16string_view folder,
                      const std::vector<Area>& areas) {
   std::optional<std::u16string> first = FirstManifest(cafe, folder, areas);
-  Check(!first || first->empty(), "a folder with a manifest is a Steam game");
+  Check(!first || first->empty() || !IsManifestToCopy(folder, *first),
+        "a folder with a manifest to copy is a Steam game");
 }
 
 bool IsFolderLike(const std::u16string& path) {
@@ -235,6 +253,8 @@ Mapping CheckMapping(const Cafe& cafe, const LogEvent& event,
       FirstManifest(cafe, mapping.game, areas);
   Check(!first || *first == mapping.manifest,
         "the first manifest is the one read");
+  Check(!first || IsManifestToCopy(mapping.game, mapping.manifest),
+        "only a game whose manifest is one to copy is mapped");
   if (list)
     Check(!ListedIn(*list, GameIdOf(mapping.manifest)),
           "a listed game is not mapped");
@@ -336,8 +356,11 @@ void CheckRunEnd(const ScanFindings& findings, std::optional<bool> scan_stops,
   Check(fixed_path != findings.fixed_path_failed,
         "a missing fixed Steam path is the log's last line");
   if (fixed_path)
-    Check(exit_code == kExitSuccess || exit_code == kExitClientNotStarted,
-          "a run that got through ends with 0 or 2");
+    Check(findings.kept.empty()
+              ? exit_code == kExitSuccess || exit_code == kExitClientNotStarted
+              : exit_code == kExitFailure,
+          "a run that got through ends with 0 or 2, or 1 when a library "
+          "file was not rewritten");
 }
 
 // Checks every line against the machine after the run.
@@ -385,6 +408,14 @@ ScanFindings CheckLogEvents(const Cafe& cafe,
       case LogEvent::kFixedPathFailed:
         Check(last && event.first == root, kEventPromise);
         findings.fixed_path_failed = true;
+        break;
+      case LogEvent::kLibraryFileKept:
+        Check(event.first == std::u16string(root) +
+                                 u"\\config\\libraryfolders.vdf" ||
+                  event.first == std::u16string(root) +
+                                     u"\\steamapps\\libraryfolders.vdf",
+              "a library file not rewritten is named by its path");
+        findings.kept.push_back(event.first);
         break;
     }
   }

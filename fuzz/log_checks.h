@@ -40,6 +40,8 @@ struct ScanFindings {
   bool fixed_path_failed = false;
   std::vector<std::u16string> listed;  // game folders, in log order
   std::vector<Mapping> mappings;
+  // Library files named as not rewritten.
+  std::vector<std::u16string> kept;
 };
 
 // Whether the scan will stop at a store folder that cannot be listed,

@@ -82,6 +82,10 @@ bool InArea(std::u16string_view position, const Area& area) {
       return Below(position, area.path, &rest);
     case Area::kManifestsBelow:
       return Below(position, area.path, &rest) && NamesAManifest(rest);
+    case Area::kTemporaryIn:
+      return Below(position, area.path, &rest) &&
+             rest.find(u'\\') == std::u16string_view::npos &&
+             IsTemporaryName(rest);
   }
   return false;
 }
@@ -202,7 +206,9 @@ std::vector<Area> AllowedAreas(
       {PositionIn(executable_folder, u"Quorvel.log"), Area::kItself},
       {PositionIn(executable_folder, u"steam_config.ini"), Area::kItself},
       {fake::Fold(u"C:\\Fendragate"), Area::kItself},
-      {PositionIn(PositionOf(u"C:\\Fendragate"), u"8007"), Area::kItself}};
+      {PositionIn(PositionOf(u"C:\\Fendragate"), u"8007"), Area::kItself},
+      {executable_folder, Area::kTemporaryIn},
+      {PositionOf(u"C:\\Fendragate"), Area::kTemporaryIn}};
   if (!steam_root)
     return areas;
   std::u16string root = PositionOf(*steam_root);
@@ -214,7 +220,23 @@ std::vector<Area> AllowedAreas(
   areas.push_back(
       {PositionIn(PositionIn(root, u"config"), u"libraryfolders.vdf"),
        Area::kItself});
+  areas.push_back({steamapps, Area::kTemporaryIn});
+  areas.push_back({PositionIn(root, u"config"), Area::kTemporaryIn});
   return areas;
+}
+
+bool IsTemporaryName(std::u16string_view name) {
+  std::u16string folded = fake::Fold(name);
+  constexpr std::u16string_view kStart = u"~QUORVEL-";
+  constexpr std::u16string_view kEnd = u".TMP";
+  if (!std::u16string_view(folded).starts_with(kStart) ||
+      !std::u16string_view(folded).ends_with(kEnd))
+    return false;
+  std::u16string_view digits = std::u16string_view(folded).substr(
+      kStart.size(), folded.size() - kStart.size() - kEnd.size());
+  return !digits.empty() && digits.size() <= 4 &&
+         std::all_of(digits.begin(), digits.end(),
+                     [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 std::u16string DumpedPath(const std::string& line) {

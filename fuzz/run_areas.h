@@ -25,7 +25,10 @@ struct Area {
   enum Reach {
     kItself,         // the entry alone
     kBelow,          // everything below it, not the entry itself
-    kManifestsBelow  // below it, an entry named *.acf and what it holds
+    kManifestsBelow,  // below it, an entry named *.acf and what it holds
+    // Directly in it, an entry named as the run names what it has not yet
+    // made whole, ~Quorvel-<n>.tmp: a run cut short leaves one.
+    kTemporaryIn
   };
   std::u16string path;
   Reach reach;
@@ -73,9 +76,14 @@ std::optional<std::u16string> ExpectedSteamRoot(const Cafe& cafe);
 // The places the run may change: below the Steam root's steamapps\common,
 // the manifests below its steamapps, steamapps\libraryfolders.vdf and
 // config\libraryfolders.vdf; the log and the settings file next to the
-// executable; C:\Fendragate and the 8007 in it.
+// executable; C:\Fendragate and the 8007 in it; the run's temporary files
+// in steamapps, config and the executable's folder.
 std::vector<Area> AllowedAreas(const Cafe& cafe,
                                const std::optional<std::u16string>& steam_root);
+
+// A name of the form the run gives what it has not yet made whole,
+// ~Quorvel-<n>.tmp with n of 1 to 4 digits, in any letter case.
+bool IsTemporaryName(std::u16string_view name);
 
 // The path at the start of a tree dump line ("D:\x [dir] +R").
 std::u16string DumpedPath(const std::string& line);

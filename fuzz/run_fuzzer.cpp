@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,7 +82,8 @@ void CheckDraws(const Cafe& cafe, const LibraryShape& shape) {
 // waits for it, then starts the client shown through the fixed path; it
 // ends with 2 exactly when no client program stands there to be started.
 void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
-                 int exit_code, size_t started_before) {
+                 int exit_code, std::optional<bool> library_kept,
+                 size_t started_before) {
   const std::vector<fake::StartedProcess>& all = fake::StartedProcesses();
   std::vector<fake::StartedProcess> started(all.begin() + started_before,
                                             all.end());
@@ -91,8 +93,16 @@ void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
   if (exit_code != kExitFailure && cafe.argument_count < 2)
     Check(exit_code == (startable ? kExitSuccess : kExitClientNotStarted),
           "exit code 2 exactly when the client cannot be started");
-  if (exit_code == kExitFailure || cafe.argument_count >= 2 ||
-      cafe.starts_fail) {
+  // A library file not rewritten fails the run, but the client is started
+  // from the old one all the same; without a log that says so, a failed
+  // run may have started it or not.
+  bool fixed_path = fake::KindOf(u"C:\\Fendragate\\8007").has_value();
+  if (exit_code == kExitFailure && fixed_path && !library_kept &&
+      started.empty())
+    return;
+  bool launched = exit_code != kExitFailure ||
+                  (fixed_path && library_kept.value_or(true));
+  if (!launched || cafe.argument_count >= 2 || cafe.starts_fail) {
     Check(started.empty(),
           "nothing started by a failed run, a run with arguments or when "
           "starts fail");
@@ -119,6 +129,9 @@ void CheckStarts(const Cafe& cafe, const std::optional<std::u16string>& root,
 // What one run left, for comparing a second run with the first.
 struct RunRecord {
   int exit_code = 0;
+  // Whether the log named a library file as not rewritten; unknown
+  // without a log.
+  std::optional<bool> library_kept;
   std::vector<std::string> tree;  // without the two library files
   std::optional<std::string> log;
   std::vector<LibraryEntry> entries;  // without their draws
@@ -163,6 +176,14 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
       CheckManifestCopies(cafe, *root, findings.mappings, areas);
     }
     CheckRunEnd(findings, scan_stops, record->exit_code);
+    // A library file named as not rewritten is the old one byte for byte.
+    for (const std::u16string& kept : findings.kept) {
+      bool library = kept == files[1];
+      Check((library ? after.library : after.library_copy) ==
+                (library ? before.library : before.library_copy),
+            "a library file not rewritten stays as it was");
+    }
+    record->library_kept = !findings.kept.empty();
   }
   if (library_written) {
     LibraryShape shape = CheckLibraryFile(*after.library);
@@ -174,9 +195,12 @@ void CheckWritten(const Cafe& cafe, const std::optional<std::u16string>& root,
     if (log_written)
       CheckListedEntries(shape, findings.listed);
   }
-  if (copy_written) {
+  // The copy is made from the bytes of the library file, written or not.
+  if (copy_written && library_written) {
     Check(after.library_copy == after.library,
           "the library file's copy equals the library file");
+  } else if (copy_written) {
+    CheckLibraryFile(*after.library_copy);
   }
   CheckCreatedSettings(before, after);
   record->log = after.log;
@@ -237,6 +261,20 @@ void ShowDifference(const std::vector<std::string>& before,
   }
 }
 
+// Nothing changed outside the places a run may change. The places are
+// where their names lead before the run and after it: a link the run made
+// may lie on the way to one; `areas` gets both.
+void CheckNothingOutside(const Cafe& cafe,
+                         const std::optional<std::u16string>& root,
+                         std::vector<Area>* areas, const Snapshot& before) {
+  std::vector<Area> after_areas = AllowedAreas(cafe, root);
+  areas->insert(areas->end(), after_areas.begin(), after_areas.end());
+  Snapshot after = TakeSnapshot(cafe);
+  ShowDifference(before.tree, after.tree);
+  std::string change = ChangeOutside(before, after, *areas);
+  Check(change.empty(), change.c_str());
+}
+
 RunRecord CheckOneRun(const Cafe& cafe) {
   std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
   std::vector<Area> areas = AllowedAreas(cafe, root);
@@ -260,20 +298,14 @@ RunRecord CheckOneRun(const Cafe& cafe) {
         "exit code 1 without a Steam root");
   Check(!fake::AnyFileOpen(), "no file left open");
   Check(!fake::RandomSourceOpen(), "random source closed");
-  // The places are where their names lead before the run and after it:
-  // a link the run made may lie on the way to one.
-  std::vector<Area> after_areas = AllowedAreas(cafe, root);
-  areas.insert(areas.end(), after_areas.begin(), after_areas.end());
-  Snapshot after = TakeSnapshot(cafe);
-  ShowDifference(before.tree, after.tree);
-  std::string change = ChangeOutside(before, after, areas);
-  Check(change.empty(), change.c_str());
+  CheckNothingOutside(cafe, root, &areas, before);
   CheckWritten(cafe, root, areas, list, scan_stops, written_before,
                ReadWritten(cafe, root), &record);
   if (record.exit_code != kExitFailure)
     Check(fake::KindOf(u"C:\\Fendragate\\8007").has_value(),
           "the fixed Steam path exists after a run that ends with 0 or 2");
-  CheckStarts(cafe, root, record.exit_code, started_before);
+  CheckStarts(cafe, root, record.exit_code, record.library_kept,
+              started_before);
   record.tree = TreeWithoutLibraryFiles(root);
   return record;
 }
@@ -336,6 +368,162 @@ std::optional<Mover> ConsumeMover(FuzzedDataProvider* in, const Cafe& cafe) {
   return mover;
 }
 
+// A run cut short after some operation (killed, crashed, the power
+// gone), or a drive that fills after some bytes, or both.
+struct Interruption {
+  std::optional<uint64_t> cut_after;
+  char16_t full_drive = 0;
+  uint64_t room = 0;
+};
+
+std::optional<Interruption> ConsumeInterruption(FuzzedDataProvider* in,
+                                                const Cafe& cafe) {
+  if (!in->ConsumeBool())
+    return std::nullopt;
+  Interruption stop;
+  if (in->ConsumeBool())
+    stop.cut_after = in->ConsumeIntegralInRange<uint64_t>(0, 600);
+  if (!stop.cut_after || in->ConsumeBool()) {
+    stop.full_drive = cafe.drives[in->ConsumeIntegralInRange<size_t>(
+        0, cafe.drives.size() - 1)];
+    stop.room = in->ConsumeIntegralInRange<uint64_t>(0, 2048);
+  }
+  return stop;
+}
+
+// The entries named as the run names what it has not yet made whole.
+std::vector<std::string> TemporaryEntries() {
+  std::vector<std::string> found;
+  for (const std::string& line : fake::DumpTree()) {
+    std::u16string path = DumpedPath(line);
+    if (IsTemporaryName(path.substr(path.rfind(u'\\') + 1)))
+      found.push_back(line);
+  }
+  return found;
+}
+
+// A file the run makes whole is what it was before or a whole new one,
+// unless it lies where the reset deletes (a config that is a link into
+// common) and is gone.
+void CheckOldOrWhole(const std::optional<std::string>& before,
+                     const std::optional<std::string>& after,
+                     const std::u16string& path, const std::vector<Area>& areas,
+                     const char* promise) {
+  if (after == before || (!after && DeletedByReset(path, areas)))
+    return;
+  Check(after.has_value(), promise);
+  CheckLibraryFile(*after);
+}
+
+// The files directly in the Steam root's steamapps, read through it.
+std::map<std::u16string, std::string> SteamAppsFiles(
+    const std::optional<std::u16string>& root) {
+  std::map<std::u16string, std::string> files;
+  if (!root)
+    return files;
+  std::u16string steamapps = *root + u"\\steamapps";
+  for (const std::u16string& name : fake::ListNames(steamapps)) {
+    std::u16string path = steamapps + u"\\" + name;
+    std::optional<std::string> bytes = fake::ReadFile(path);
+    if (bytes && fake::KindOf(path) == fake::NodeKind::kFile)
+      files[name] = *bytes;
+  }
+  return files;
+}
+
+// A manifest copy under its name that was not there before is the whole
+// of a game's manifest of that name.
+void CheckNoCutCopies(const Cafe& cafe,
+                      const std::optional<std::u16string>& root,
+                      const std::map<std::u16string, std::string>& before) {
+  for (const auto& [name, bytes] : SteamAppsFiles(root)) {
+    auto old = before.find(name);
+    if (!EndsWithManifestSuffix(name) ||
+        (old != before.end() && old->second == bytes))
+      continue;
+    // Any folder of a store folder may be a game the scan maps.
+    bool whole = false;
+    for (char16_t letter : cafe.drives) {
+      std::u16string store = DriveRoot(letter) + u"\\mystream";
+      for (const std::u16string& game : fake::ListNames(store))
+        whole = whole || fake::ReadFile(store + u"\\" + game +
+                                        u"\\steamApps\\" + name) == bytes;
+    }
+    Check(whole, "no manifest copy is cut under its name");
+  }
+}
+
+// What stands at the fixed path, and where it leads when it is a link.
+struct FixedPath {
+  std::optional<fake::NodeKind> kind;
+  std::u16string target;
+  bool operator==(const FixedPath&) const = default;
+};
+
+FixedPath ReadFixedPath() {
+  constexpr char16_t kPath[] = u"C:\\Fendragate\\8007";
+  return {fake::KindOf(kPath), fake::LinkTarget(kPath)};
+}
+
+// The fixed path is what it was, absent (a C:\Fendragate that leads into
+// common loses it to the reset), or the link to the Steam root.
+void CheckFixedPath(const std::optional<std::u16string>& root,
+                    const FixedPath& before) {
+  FixedPath now = ReadFixedPath();
+  if (now == before || !now.kind)
+    return;
+  Check(now.kind == fake::NodeKind::kDirectoryLink && root &&
+            now.target == *root,
+        "a run cut short leaves no fixed path but the link");
+}
+
+// A run that is cut short, or meets a full drive: nothing outside its
+// places changes, and what the client reads is old or whole.
+void CheckInterruptedRun(const Cafe& cafe, const Interruption& stop) {
+  std::optional<std::u16string> root = ExpectedSteamRoot(cafe);
+  std::vector<Area> areas = AllowedAreas(cafe, root);
+  Snapshot before = TakeSnapshot(cafe);
+  Written written_before = ReadWritten(cafe, root);
+  std::vector<std::string> temporary_before = TemporaryEntries();
+  std::map<std::u16string, std::string> steamapps_before = SteamAppsFiles(root);
+  FixedPath fixed_before = ReadFixedPath();
+  if (stop.full_drive)
+    fake::FillDriveAfter(stop.full_drive, stop.room);
+  if (stop.cut_after)
+    fake::CutShortAfter(*stop.cut_after);
+  Show(cafe, "before", -1, areas);
+  int exit_code = RunQuorvel();
+  Show(cafe, "after", exit_code, areas);
+  Check(exit_code == kExitSuccess || exit_code == kExitFailure ||
+            exit_code == kExitClientNotStarted,
+        "exit code 0, 1 or 2");
+  bool cut = fake::WasCutShort();
+  fake::EndCutShortRun();
+  if (stop.full_drive)
+    fake::FillDriveAfter(stop.full_drive, UINT64_MAX);
+  CheckNothingOutside(cafe, root, &areas, before);
+  Written written = ReadWritten(cafe, root);
+  std::vector<std::u16string> files = RunFiles(cafe, root);
+  if (root) {
+    CheckOldOrWhole(written_before.library, written.library, files[1], areas,
+                    "the library file is the old one or a whole new one");
+    CheckOldOrWhole(written_before.library_copy, written.library_copy,
+                    files[2], areas,
+                    "the library copy is the old one or a whole new one");
+  }
+  if (written.library != written_before.library &&
+      written.library_copy != written_before.library_copy)
+    Check(written.library == written.library_copy,
+          "the library file's copy equals the library file");
+  CheckCreatedSettings(written_before, written);
+  CheckNoCutCopies(cafe, root, steamapps_before);
+  CheckFixedPath(root, fixed_before);
+  // A run that is not cut short takes back what it could not make whole.
+  if (!cut)
+    Check(TemporaryEntries() == temporary_before,
+          "a run that ends leaves no temporary file");
+}
+
 }  // namespace
 
 }  // namespace fuzzing
@@ -351,6 +539,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cafe.executable_folder + u"\\steam_config.ini",
       AllowedAreas(cafe, ExpectedSteamRoot(cafe)));
   std::optional<Mover> mover = ConsumeMover(&in, cafe);
+  std::optional<Interruption> stop;
+  if (!mover)
+    stop = ConsumeInterruption(&in, cafe);
+  if (stop) {
+    // The whole run after it ends as any run does, its temporary files
+    // taken back.
+    std::vector<std::string> temporary_before = TemporaryEntries();
+    CheckInterruptedRun(cafe, *stop);
+    CheckOneRun(cafe);
+    for (const std::string& line : TemporaryEntries())
+      Check(std::find(temporary_before.begin(), temporary_before.end(),
+                      line) != temporary_before.end(),
+            "a whole run after one cut short leaves no temporary file");
+    return 0;
+  }
   uint64_t seen = 0;
   if (mover) {
     fake::SetBetweenOperations([&] {

@@ -22,18 +22,24 @@ constexpr char16_t kSteamRootLabel[] = u"SteamRoot";
 // false when the result does not fit a path buffer.
 bool EscapeBackslashes(std::u16string_view path, PathBuffer* out);
 
-// Opens config\libraryfolders.vdf of the Steam root as UTF-8 and writes
-// the header and entry 0, both with one draw.
+// Starts the text of config\libraryfolders.vdf, as UTF-8, with the header
+// and entry 0, both with one draw. The file is rewritten only when the
+// Steam root's config is held as its own; its text is kept in memory
+// until it is written whole.
 void BeginLibraryFile(RunContext* ctx);
 
-// Writes the entry of a listed game folder with a fresh draw.
+// Adds the entry of a listed game folder with a fresh draw.
 void AppendLibraryEntry(RunContext* ctx, int32_t number,
                         std::u16string_view game_folder,
                         std::u16string_view label);
 
-// Writes the closing line and closes the file, so that the client never
-// meets a half-written list.
+// Adds the closing line and makes the text the whole of
+// config\libraryfolders.vdf, so that the client never meets a
+// half-written list: the old file stays byte for byte when what stands
+// there is not the run's own, and also when it cannot be rewritten,
+// which the log names and the exit code tells.
 void SealLibraryFile(RunContext* ctx);
 
-// Seals the file and copies it over steamapps\libraryfolders.vdf.
+// Seals the file and makes the same bytes the whole of
+// steamapps\libraryfolders.vdf.
 void FinishLibraryFile(RunContext* ctx);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/text_compare.h"
 #include "context/run_log.h"
+#include "library/whole_file.h"
 #include "platform/directory_link.h"
 #include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
@@ -49,26 +51,82 @@ bool FormMappingPaths(const PathBuffer& steam_root,
                   &out->link_path);
 }
 
+// Where the manifest is, as its handle tells: the path it was opened by,
+// or, where the store folder or the game folder is an operator's link,
+// the game folder's own place with nothing but a real steamapps and the
+// manifest below it. A file system that names none of its objects leaves
+// the handle's other facts to tell.
+bool IsManifestInPlace(const platform::EntryFacts& facts,
+                       std::u16string_view game_folder,
+                       std::u16string_view manifest_name,
+                       const PathBuffer& path) {
+  if (!facts.named)
+    return true;
+  if (facts.final_path.empty())
+    return false;
+  if (EqualsIgnoreCase(facts.final_path.view(), path.view()))
+    return true;
+  platform::ScopedHold folder;
+  PathBuffer folder_path;
+  PathBuffer expected;
+  return folder_path.Assign(game_folder) &&
+         folder.Hold(folder_path.c_str(), false, platform::HoldFor::kKeeping) &&
+         JoinPath(folder.facts().final_path.view(),
+                  {kSteamAppsName, manifest_name}, &expected) &&
+         EqualsIgnoreCase(facts.final_path.view(), expected.view());
+}
+
+// The manifest opened as itself: a plain file of one name, no link or
+// other reparse point, in place, and no larger than a manifest is. What a
+// game folder holds is read only so.
+bool HoldManifest(std::u16string_view game_folder,
+                  std::u16string_view manifest_name, const PathBuffer& path,
+                  platform::ScopedHold* manifest) {
+  if (!manifest->Hold(path.c_str(), true, platform::HoldFor::kKeeping))
+    return false;
+  const platform::EntryFacts& facts = manifest->facts();
+  constexpr uint32_t kNotPlain = platform::kAttributeDirectory |
+                                 platform::kAttributeReparsePoint |
+                                 platform::kAttributeDevice;
+  return !(facts.attributes & kNotPlain) && facts.names == 1 &&
+         facts.size <= kMaxManifestSize &&
+         IsManifestInPlace(facts, game_folder, manifest_name, path);
+}
+
+// A copy whole under its name or none: made under a temporary name in
+// the held steamapps, then moved without replacing, so that the first
+// copy of a name wins.
+void CopyManifest(RunContext* ctx, platform::Held* manifest,
+                  std::u16string_view manifest_name) {
+  PathBuffer temporary;
+  platform::File* copy = CreateTemporaryFile(ctx, ctx->steamapps, manifest,
+                                             kMaxManifestSize, &temporary);
+  // A copy that could not be made whole is gone again; the mapping goes
+  // on without it, as it does when the first copy of the name won.
+  if (copy)
+    MoveIntoPlace(copy, ctx->steamapps, manifest_name, false);
+}
+
 }  // namespace
 
-void MapGame(RunContext* ctx, std::u16string_view game_folder,
+bool MapGame(RunContext* ctx, std::u16string_view game_folder,
              std::u16string_view manifest_name) {
   std::u16string game_directory;
   if (!FindGameDirectory(game_folder, &game_directory))
-    return;
+    return true;
   MappingPaths paths;
   if (!FormMappingPaths(ctx->steam_root, game_folder, manifest_name,
                         game_directory, &paths))
-    return;
+    return true;
+  platform::ScopedHold manifest;
+  if (!HoldManifest(game_folder, manifest_name, paths.source_manifest,
+                    &manifest))
+    return false;
   // Only into the Steam root's own, held folders, made through their
-  // handles: whatever already stands at the destination, a link whose
-  // target is missing included, keeps the copy from being made, so the
-  // first copy wins.
-  PathBuffer manifest;
-  manifest.Assign(manifest_name);
+  // handles.
   if (ctx->steamapps.own())
-    platform::CopyToNewFile(paths.source_manifest.c_str(),
-                            ctx->steamapps.handle(), manifest.c_str());
+    CopyManifest(ctx, manifest.get(), manifest_name);
+  manifest.Release();
   bool linked = false;
   if (ctx->common.own() && !ctx->links_unsupported) {
     platform::LinkResult made = platform::MakeDirectoryLink(
@@ -85,4 +143,5 @@ void MapGame(RunContext* ctx, std::u16string_view game_folder,
   LogLine(ctx, kLogMapped,
           {paths.link_target.view(), paths.link_path.view(),
            paths.source_manifest.view()});
+  return true;
 }

@@ -54,7 +54,8 @@ void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
   }
   std::u16string id = ReadGameId(manifest);
   if (!IsListedGameId(ctx->game_id_list, id)) {
-    MapGame(ctx, game_folder.view(), manifest);
+    if (!MapGame(ctx, game_folder.view(), manifest))
+      LogLine(ctx, kLogNotSteamGame, {game_folder.view()});
     return;
   }
   AppendLibraryEntry(ctx, ctx->next_entry_number, game_folder.view(), name);

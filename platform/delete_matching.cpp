@@ -34,7 +34,7 @@ bool IsRealFolderEntry(uint32_t attributes) {
 // unknown.
 bool ListEntries(const HeldFolder& folder, std::vector<NamedEntry>* out) {
   std::vector<DirectoryEntry> entries;
-  bool complete = ListHeld(folder.handle(), &entries);
+  bool complete = ListHeld(folder.inside(), &entries);
   for (const DirectoryEntry& entry : entries) {
     if (IsAddressableName(entry.name))
       out->push_back(NamedEntry{entry.name, entry.attributes});
@@ -52,7 +52,7 @@ bool ChildPath(const HeldFolder& folder, std::u16string_view name,
 // the bits could land on whatever a link swapped in meanwhile leads to.
 bool DeleteMarkedFile(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold file;
-  if (!file.HoldChild(folder.handle(), name, true, HoldFor::kRemoving))
+  if (!file.HoldChild(folder.inside(), name, true, HoldFor::kRemoving))
     return false;
   const EntryFacts& facts = file.facts();
   if ((facts.attributes & (kAttributeDirectory | kAttributeReparsePoint)) ||
@@ -94,12 +94,12 @@ bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
   PathBuffer own_name;
   own_name.Assign(name);
   if (IsLinkEntry(attributes))
-    return RemoveChild(folder.handle(), own_name.c_str());
+    return RemoveChild(folder.inside(), own_name.c_str());
   if (attributes & kAttributeDirectory)
     return DeleteFolder(folder, name);
   if (attributes & kClearableAttributes)
     return DeleteMarkedFile(folder, name);
-  return RemoveChild(folder.handle(), own_name.c_str());
+  return RemoveChild(folder.inside(), own_name.c_str());
 }
 
 bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) {
@@ -125,6 +125,23 @@ bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern) 
       all_gone = inside.HoldOwn(folder, child.name, HoldFor::kKeeping) &&
                  DeleteMatching(inside, name_pattern) && all_gone;
     }
+  }
+  return all_gone;
+}
+
+bool DeleteMatchingFiles(const HeldFolder& folder,
+                         bool (*is_match)(std::u16string_view name)) {
+  if (!folder.held())
+    return true;
+  std::vector<NamedEntry> children;
+  bool all_gone = ListEntries(folder, &children);
+  for (const NamedEntry& child : children) {
+    if ((child.attributes & (kAttributeDirectory | kAttributeReparsePoint)) ||
+        !is_match(child.name))
+      continue;
+    PathBuffer path;
+    all_gone = ChildPath(folder, child.name, &path) &&
+               DeleteEntry(folder, child.name, child.attributes) && all_gone;
   }
   return all_gone;
 }

@@ -21,15 +21,21 @@ bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
          IsNamedInside(facts, parent, name);
 }
 
+bool NameInFolder(const HeldFolder& folder, const PathBuffer& path,
+                  PathBuffer* name) {
+  std::u16string_view last = LastComponent(path.view());
+  PathBuffer expected;
+  return folder.held() && !path.empty() &&
+         expected.Assign(folder.path().view()) && expected.Join(last) &&
+         expected.view() == path.view() && name->Assign(last);
+}
+
 File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
                   bool create_only) {
-  std::u16string_view name = LastComponent(path.view());
-  PathBuffer expected;
-  if (!folder.held() || path.empty() || !expected.Assign(folder.path().view()) ||
-      !expected.Join(name) || expected.view() != path.view())
-    return nullptr;
   PathBuffer own_name;
-  own_name.Assign(name);
+  if (!NameInFolder(folder, path, &own_name))
+    return nullptr;
+  std::u16string_view name = own_name.view();
   EntryFacts facts;
   File* file =
       OpenFileForWriting(folder.inside(), own_name.c_str(), create_only, &facts);

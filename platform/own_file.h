@@ -19,6 +19,11 @@ namespace platform {
 bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
                     std::u16string_view name);
 
+// The last component of `path` when `path` is `folder`'s own path joined
+// with it; false for any other path.
+bool NameInFolder(const HeldFolder& folder, const PathBuffer& path,
+                  PathBuffer* name);
+
 // Opens the file at `path`, which names an entry directly in `folder`, to
 // be written from its start; with `create_only` only where nothing stands.
 // It is opened by its name through the folder's handle, so a path that

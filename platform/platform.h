@@ -18,6 +18,7 @@ constexpr uint32_t kAttributeReadOnly = 0x1;
 constexpr uint32_t kAttributeHidden = 0x2;
 constexpr uint32_t kAttributeSystem = 0x4;
 constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeDevice = 0x40;
 constexpr uint32_t kAttributeArchive = 0x20;
 constexpr uint32_t kAttributeNormal = 0x80;
 constexpr uint32_t kAttributeReparsePoint = 0x400;
@@ -103,6 +104,8 @@ struct EntryFacts {
   uint32_t attributes = 0;
   // Names the object has (hard links); a folder reports 1.
   uint32_t names = 0;
+  // Bytes in a file (its end of file); 0 for a folder.
+  uint64_t size = 0;
   // Where the object is (GetFinalPathNameByHandleW, without its long-path
   // prefix); empty when the file system cannot say or it does not fit a
   // path buffer.
@@ -198,15 +201,20 @@ bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
 
 void CloseFile(File* file);
 
-// Closes the file, and removes it when the open that gave it created it:
-// a file the run made and then found not to be its own is not left.
+// Closes the file, and removes it when the open that gave it created it
+// (whatever bits it was given since): a file the run made and then found
+// not to be its own, or could not make whole, is not left.
 void DiscardFile(File* file);
 
-// Copies the file at `from` (links followed) to a new file `name` of the
-// held folder, made through the folder's handle, with its content,
-// attributes and times. Whatever stands there, a link whose target is
-// missing included, makes it fail: nothing is created through it.
-bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name);
+// Copies the held file `source`, read from its start, to a new file
+// `name` of the held folder, made through the folder's handle, with its
+// content, attributes and write time, every write checked. Whatever
+// stands at `name`, a link whose target is missing included, makes it
+// fail: nothing is created through it. The copy is given back open, to
+// be flushed and moved by its handle; nullptr, with nothing left, when
+// anything fails or the source holds more than `max_size` bytes.
+File* CopyToNewFile(Held* source, Held* folder, const char16_t* name,
+                    uint64_t max_size);
 
 // What became of a link to be made.
 enum class LinkResult {

@@ -2,23 +2,12 @@
 
 #include "platform/own_file.h"
 
-// Write errors are not checked: what cannot be written is lost, as with
-// the C runtime's streams.
-static void WritePending(TextFile* file) {
-  if (file->keep_written)
-    file->written += file->pending;
-  if (!file->pending.empty())
-    platform::WriteToFile(file->file, file->pending.data(),
-                          file->pending.size());
-  file->pending.clear();
-}
-
 bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
                   TextEncoding encoding, TextFile* out, bool create_only) {
   out->file = platform::OpenOwnFile(folder, path, create_only);
   out->encoding = encoding;
   out->pending.clear();
-  out->written.clear();
+  out->failed = false;
   if (!out->file)
     return false;
   out->pending.reserve(kTextFileBufferSize);
@@ -26,27 +15,46 @@ bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
   return true;
 }
 
-// The buffer is filled to the last byte that fits and never grows: a
-// text larger than it goes out in buffer-sized writes.
-void WriteText(TextFile* file, std::u16string_view text) {
+bool WriteOutText(TextFile* file) {
   if (!file->is_open())
+    return false;
+  if (!file->failed && !file->pending.empty())
+    file->failed = !platform::WriteToFile(file->file, file->pending.data(),
+                                          file->pending.size());
+  file->pending.clear();
+  return !file->failed;
+}
+
+// The buffer never grows: a text that does not fit the room left waits
+// for what is held back to go out, and one larger than the whole buffer
+// goes out in buffer-sized writes.
+void WriteText(TextFile* file, std::u16string_view text) {
+  if (!file->is_open() || file->failed)
     return;
-  while (true) {
-    size_t room = kTextFileBufferSize - file->pending.size();
-    text.remove_prefix(
-        AppendEncodedText(file->encoding, text, room, &file->pending));
-    if (file->pending.size() == kTextFileBufferSize || !text.empty())
-      WritePending(file);
+  size_t held_back = file->pending.size();
+  size_t room = kTextFileBufferSize - held_back;
+  size_t taken = AppendEncodedText(file->encoding, text, room, &file->pending);
+  if (taken == text.size())
+    return;
+  if (held_back > 0) {
+    file->pending.resize(held_back);
+    taken = 0;
+  }
+  text.remove_prefix(taken);
+  while (WriteOutText(file)) {
+    text.remove_prefix(AppendEncodedText(file->encoding, text,
+                                         kTextFileBufferSize, &file->pending));
     if (text.empty())
       return;
   }
 }
 
-void CloseTextFile(TextFile* file) {
+bool CloseTextFile(TextFile* file) {
   if (!file->is_open())
-    return;
-  WritePending(file);
+    return false;
+  bool written = WriteOutText(file);
   file->pending.shrink_to_fit();
   platform::CloseFile(file->file);
   file->file = nullptr;
+  return written;
 }

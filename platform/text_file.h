@@ -1,7 +1,8 @@
 // A text file written the way the C runtime writes a wide stream opened
 // "wt" with an explicit encoding: the byte-order mark at open, then each
 // write encoded with LF as CR LF. The bytes go through a buffer, so that
-// a run makes a handful of writes rather than one per line.
+// a run makes a handful of writes rather than one per line; every write
+// is checked.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +22,9 @@ struct TextFile {
   TextEncoding encoding = TextEncoding::kUtf16Le;
   // Encoded bytes not yet written, room for a full buffer taken at open.
   std::string pending;
-  // With `keep_written`, every byte that went out, for a copy made from
-  // what was written rather than from what the path holds later.
-  bool keep_written = false;
-  std::string written;
+  // A write did not go through: what the file holds is not what was
+  // written to it, and nothing more is written.
+  bool failed = false;
 
   bool is_open() const { return file != nullptr; }
 };
@@ -37,11 +37,16 @@ bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
                   TextEncoding encoding, TextFile* out,
                   bool create_only = false);
 
-// Writes `text` encoded; does nothing on a closed file. Nothing reaches
-// the disk before the buffer is full or the file is closed.
+// Writes `text` encoded; does nothing on a closed or failed file. A text
+// goes out whole: when it does not fit the room left in the buffer, what
+// is held back is written first, so a file cut short after any write
+// ends at the end of a text, unless one text is larger than the buffer.
 void WriteText(TextFile* file, std::u16string_view text);
 
+// Writes what is held back; false when this or an earlier write failed.
+bool WriteOutText(TextFile* file);
+
 // Writes what is held back and closes an open file; does nothing on a
-// closed one. Whoever reads the file or starts another program must
-// close it first.
-void CloseTextFile(TextFile* file);
+// closed one. False when a write failed. Whoever reads the file or
+// starts another program must close it first.
+bool CloseTextFile(TextFile* file);

@@ -65,6 +65,9 @@ bool ReadFacts(HANDLE handle, EntryFacts* facts) {
     return false;
   facts->attributes = basic.FileAttributes;
   facts->names = standard.Directory ? 1 : standard.NumberOfLinks;
+  facts->size = standard.Directory
+                    ? 0
+                    : static_cast<uint64_t>(standard.EndOfFile.QuadPart);
   facts->final_path.Clear();
   // Long enough for any path, so that a cut one is never taken for real.
   constexpr DWORD kCapacity = 32768;
@@ -450,9 +453,26 @@ void CloseFile(File* file) {
   delete file;
 }
 
+namespace {
+
+// New bits for an open file, times kept.
+bool SetFileBits(HANDLE handle, DWORD attributes) {
+  FILE_BASIC_INFO basic;
+  std::memset(&basic, 0, sizeof(basic));
+  basic.FileAttributes = attributes;
+  return SetFileInformationByHandle(handle, FileBasicInfo, &basic,
+                                    sizeof(basic)) != FALSE;
+}
+
+}  // namespace
+
 void DiscardFile(File* file) {
   if (file == nullptr) return;
-  if (file->created) SetDisposition(file->handle);
+  // A read-only file is not removed: one the run made loses the bit first.
+  if (file->created) {
+    SetFileBits(file->handle, FILE_ATTRIBUTE_NORMAL);
+    SetDisposition(file->handle);
+  }
   CloseFile(file);
 }
 
@@ -485,12 +505,17 @@ constexpr DWORD kCopiedAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_ARCHIVE;
 
-bool CopyContent(HANDLE from, HANDLE to) {
+// Copies at most `max_size` bytes; false when there are more, or a read
+// or a write fails.
+bool CopyContent(HANDLE from, HANDLE to, uint64_t max_size) {
   static char buffer[64 * 1024];
+  uint64_t copied = 0;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(from, buffer, sizeof(buffer), &read, nullptr)) return false;
     if (read == 0) return true;
+    copied += read;
+    if (copied > max_size) return false;
     DWORD written = 0;
     if (!WriteFile(to, buffer, read, &written, nullptr) || written != read)
       return false;
@@ -499,20 +524,17 @@ bool CopyContent(HANDLE from, HANDLE to) {
 
 }  // namespace
 
-bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
-  ScopedHandle source(CreateFileW(Wide(from), GENERIC_READ, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+File* CopyToNewFile(Held* source, Held* folder, const char16_t* name,
+                    uint64_t max_size) {
   FILE_BASIC_INFO info;
-  if (!source.valid() ||
-      !GetFileInformationByHandleEx(source.get(), FileBasicInfo, &info,
+  if (!GetFileInformationByHandleEx(source->handle, FileBasicInfo, &info,
                                     sizeof(info)) ||
       (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return false;
+    return nullptr;
   // A new entry, made as itself: a link, even one whose target is
   // missing, is something that stands there. The copy is made with the
   // source's attributes and write time, as CopyFileW makes it; a read-only
-  // bit comes last, so that a copy cut short can still be taken back.
+  // bit comes last, and DiscardFile takes it off again.
   DWORD attributes =
       (info.FileAttributes & kCopiedAttributes) | FILE_ATTRIBUTE_ARCHIVE;
   HANDLE made = nullptr;
@@ -520,24 +542,23 @@ bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
                 FILE_GENERIC_WRITE | FILE_WRITE_ATTRIBUTES | DELETE,
                 attributes & ~FILE_ATTRIBUTE_READONLY, 0, kCreateNew,
                 kCreateAsItself | kFileOnly | kSequential, &made, nullptr) < 0)
-    return false;
-  ScopedHandle copy(made);
+    return nullptr;
+  File* copy = new (std::nothrow) File{made, true};
+  if (copy == nullptr) {
+    SetDisposition(made);
+    CloseHandle(made);
+    return nullptr;
+  }
   FILETIME written;
   written.dwLowDateTime = info.LastWriteTime.LowPart;
   written.dwHighDateTime = static_cast<DWORD>(info.LastWriteTime.HighPart);
-  if (CopyContent(source.get(), copy.get()) &&
-      SetFileTime(copy.get(), nullptr, nullptr, &written)) {
-    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return true;
-    FILE_BASIC_INFO basic;
-    std::memset(&basic, 0, sizeof(basic));
-    basic.FileAttributes = attributes;
-    if (SetFileInformationByHandle(copy.get(), FileBasicInfo, &basic,
-                                   sizeof(basic)))
-      return true;
-  }
+  if (CopyContent(source->handle, made, max_size) &&
+      SetFileTime(made, nullptr, nullptr, &written) &&
+      (!(attributes & FILE_ATTRIBUTE_READONLY) || SetFileBits(made, attributes)))
+    return copy;
   // A copy cut short is not left behind.
-  SetDisposition(copy.get());
-  return false;
+  DiscardFile(copy);
+  return nullptr;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // constant per name: paths are built by joining them.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/path_buffer.h"
@@ -17,6 +18,8 @@ constexpr char16_t kSteamRootName[] = u"Steam平台";
 constexpr char16_t kSteamAppsName[] = u"steamapps";
 constexpr char16_t kCommonName[] = u"common";
 constexpr char16_t kManifestPattern[] = u"*.acf";
+// A manifest is a few kilobytes; a larger file is none the run copies.
+constexpr uint64_t kMaxManifestSize = 1024 * 1024;
 
 // Inside the Steam root: the client's list of library folders lives in
 // config, and a copy of it in steamapps.

@@ -53,10 +53,23 @@ platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
                       : nullptr;
 }
 
-bool CopyToNewFile(const char16_t* from, const char16_t* to) {
+bool CopyToNewFile(const char16_t* from, const char16_t* to,
+                   uint64_t max_size) {
   HeldParent parent(to);
-  return parent.get() &&
-         platform::CopyToNewFile(from, parent.get(), parent.name());
+  platform::EntryFacts facts;
+  platform::Held* source =
+      platform::HoldEntry(from, false, platform::HoldFor::kKeeping, &facts);
+  if (!source)
+    return false;
+  platform::File* copy =
+      parent.get() ? platform::CopyToNewFile(source, parent.get(),
+                                             parent.name(), max_size)
+                   : nullptr;
+  platform::ReleaseHeld(source);
+  if (!copy)
+    return false;
+  platform::CloseFile(copy);
+  return true;
 }
 
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target) {

@@ -14,7 +14,10 @@ namespace by_path {
 platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
                                    platform::EntryFacts* facts);
 
-bool CopyToNewFile(const char16_t* from, const char16_t* to);
+// The file at `from`, held with links followed, copied to a new file of
+// at most `max_size` bytes.
+bool CopyToNewFile(const char16_t* from, const char16_t* to,
+                   uint64_t max_size = UINT64_MAX);
 
 // As the run makes a link: the right to create symbolic links enabled
 // for the call (MakeDirectoryLink).

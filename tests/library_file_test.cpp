@@ -2,12 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "context/run_log.h"
 #include "library/random_id.h"
-#include "platform/platform.h"
+#include "steam/steam_layout.h"
 #include "tests/by_path.h"
+#include "platform/platform.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -105,6 +108,7 @@ TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopie
     SetUp();
     fake::AddFile(kTheirs, "theirs");
     if (c.layout != kFile) {
+      ctx_.config.Release();
       ASSERT_TRUE(by_path::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
     }
     if (c.layout == kFile)
@@ -165,6 +169,103 @@ TEST_F(LibraryFileTest, CopyGoesNowhereThatIsNotTheSteamRootsOwn) {
   Write();
   EXPECT_TRUE(fake::ReadFile(kLibrary)->ends_with("}\r\n"));
   EXPECT_EQ(fake::ReadFile(kCopy), "old copy");
+}
+
+// Names a run gives what it has not yet made whole, left in `folder`.
+std::vector<std::u16string> TemporaryNamesIn(std::u16string_view folder) {
+  std::vector<std::u16string> names = fake::ListNames(folder);
+  std::erase_if(names, [](const std::u16string& name) {
+    return !IsRunTemporaryName(name);
+  });
+  return names;
+}
+
+// A library file that was to be rewritten and could not be made whole
+// stays byte for byte, is named in the log, and fails the run; the other
+// file is written whole or stays as well, and no temporary file is left.
+TEST_F(LibraryFileTest, FileThatCannotBeMadeWholeStaysAndIsNamed) {
+  const std::u16string kept = u"TT:TT:TT\t库配置文件未能重写,原文件保留不变: ";
+  const std::u16string library_line = kept + kLibrary + u"\r\n";
+  const std::u16string copy_line = kept + kCopy + u"\r\n";
+  enum Fault { kFullDisk, kFullAfterAFewBytes, kFlushFails, kLibraryOpen,
+               kCopyOpen };
+  struct Case {
+    const char* what;
+    Fault fault;
+    bool library_kept;
+    bool copy_kept;
+  } cases[] = {
+      {"a disk with no room", kFullDisk, true, true},
+      {"a disk that fills while the file is written", kFullAfterAFewBytes,
+       true, true},
+      {"a flush that fails", kFlushFails, true, true},
+      // A file that someone has open is not replaced.
+      {"a library file someone has open", kLibraryOpen, true, false},
+      {"a copy someone has open", kCopyOpen, false, true},
+  };
+  const std::string old_list = "old list " + std::string(3000, 'x');
+  for (const Case& c : cases) {
+    SetUp();
+    fake::AddFile(kLibrary, old_list);
+    fake::AddFile(kCopy, "old copy");
+    platform::File* other = nullptr;
+    platform::EntryFacts facts;
+    if (c.fault == kLibraryOpen || c.fault == kCopyOpen)
+      other = by_path::OpenFileForWriting(
+          c.fault == kLibraryOpen ? kLibrary : kCopy, false, &facts);
+    if (c.fault == kFullDisk)
+      fake::FillDriveAfter(u'D', 0);
+    if (c.fault == kFullAfterAFewBytes)
+      fake::FillDriveAfter(u'D', 100);
+    fake::FailFlushes(c.fault == kFlushFails);
+    OpenRunLog(&ctx_);
+    Write();
+    CloseRunLog(&ctx_);
+    if (other)
+      platform::CloseFile(other);
+    std::optional<std::string> library = fake::ReadFile(kLibrary);
+    std::optional<std::string> copy = fake::ReadFile(kCopy);
+    std::vector<std::u16string> expected;
+    if (c.library_kept) {
+      EXPECT_EQ(library, old_list) << c.what;
+      expected.push_back(library_line);
+    } else {
+      EXPECT_TRUE(library && library->ends_with("}\r\n")) << c.what;
+    }
+    if (c.copy_kept) {
+      EXPECT_EQ(copy, "old copy") << c.what;
+      expected.push_back(copy_line);
+    } else {
+      EXPECT_TRUE(copy && copy->ends_with("}\r\n")) << c.what;
+    }
+    EXPECT_EQ(fake::LogLines(), expected) << c.what;
+    EXPECT_TRUE(ctx_.library_file_kept) << c.what;
+    EXPECT_EQ(TemporaryNamesIn(u"D:\\mystream\\Steam平台\\config"),
+              std::vector<std::u16string>())
+        << c.what;
+    EXPECT_EQ(TemporaryNamesIn(u"D:\\mystream\\Steam平台\\steamapps"),
+              std::vector<std::u16string>())
+        << c.what;
+    EXPECT_FALSE(fake::AnyFileOpen()) << c.what;
+  }
+}
+
+// A temporary name that something else holds is passed over for the next.
+TEST_F(LibraryFileTest, TakenTemporaryNamesArePassedOver) {
+  fake::AddDirectory(u"D:\\mystream\\Steam平台\\config\\~Quorvel-1.tmp");
+  fake::AddFile(u"D:\\mystream\\Steam平台\\config\\~Quorvel-2.tmp", "theirs",
+                platform::kAttributeReadOnly);
+  fake::AddDirectory(u"D:\\mystream\\Steam平台\\steamapps\\~Quorvel-3.tmp");
+  OpenRunLog(&ctx_);
+  Write();
+  CloseRunLog(&ctx_);
+  EXPECT_TRUE(fake::ReadFile(kLibrary)->ends_with("}\r\n"));
+  EXPECT_EQ(fake::ReadFile(kCopy), fake::ReadFile(kLibrary));
+  EXPECT_EQ(fake::ReadFile(u"D:\\mystream\\Steam平台\\config\\~Quorvel-2.tmp"),
+            "theirs");
+  EXPECT_EQ(ctx_.next_temporary_number, 5);
+  EXPECT_TRUE(fake::LogIsEmpty());
+  EXPECT_FALSE(ctx_.library_file_kept);
 }
 
 TEST(EscapeBackslashesTest, DoublesEveryBackslashAndRefusesWhatDoesNotFit) {

@@ -1,11 +1,13 @@
 #include "library/mapping.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "context/run_log.h"
+#include "platform/platform.h"
 
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
@@ -200,6 +202,115 @@ TEST_F(MappingTest, ManifestCopyNeverGoesThroughWhatStandsAtItsPlace) {
       return line.find("common\\Foo [link") != std::string::npos;
     });
     EXPECT_EQ(after, before) << c.what;
+  }
+}
+
+// A manifest is read only as itself, from where its folder holds it: one
+// that is a link or other reparse point, no plain file, a file with
+// another name, one reached through a link below the game folder, or one
+// larger than a manifest is gives no copy, no link and no line here (the
+// scan then says the folder is no Steam game).
+TEST_F(MappingTest, ManifestThatIsNotPlainlyTheGamesOwnIsNotCopied) {
+  constexpr char16_t kManifest[] = u"appmanifest_570.acf";
+  struct Case {
+    const char* what;
+    void (*lay_out)(const std::u16string& steamapps);
+    bool mapped;
+  } cases[] = {
+      {"a file link to someone's file", [](const std::u16string& s) {
+         fake::AddFile(u"C:\\Secret\\appmanifest_570.acf", "secret");
+         fake::AddFileLink(s + u"\\appmanifest_570.acf",
+                           u"C:\\Secret\\appmanifest_570.acf");
+       }, false},
+      {"a link opened as its target, as Wine opens one",
+       [](const std::u16string& s) {
+         fake::AddFile(u"C:\\Secret\\appmanifest_570.acf", "secret");
+         fake::AddFileLink(s + u"\\appmanifest_570.acf",
+                           u"C:\\Secret\\appmanifest_570.acf");
+         fake::LinksOpenAsTargets(true);
+       }, false},
+      {"a folder", [](const std::u16string& s) {
+         fake::AddDirectory(s + u"\\appmanifest_570.acf");
+       }, false},
+      {"a file with another name", [](const std::u16string& s) {
+         fake::AddFile(s + u"\\appmanifest_570.acf", "m");
+         fake::GiveOtherName(s + u"\\appmanifest_570.acf");
+       }, false},
+      {"one byte larger than a manifest is", [](const std::u16string& s) {
+         fake::AddFile(s + u"\\appmanifest_570.acf",
+                       std::string(1024 * 1024 + 1, 'm'));
+       }, false},
+      {"as large as a manifest may be", [](const std::u16string& s) {
+         fake::AddFile(s + u"\\appmanifest_570.acf",
+                       std::string(1024 * 1024, 'm'));
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string game = fake::AddGame(u"E:", u"GameB", u"", u"Foo");
+    c.lay_out(game + u"\\steamapps");
+    std::optional<std::string> source =
+        fake::ReadFile(game + u"\\steamapps\\" + kManifest);
+    EXPECT_EQ(MapGame(&ctx_, game, kManifest), c.mapped) << c.what;
+    fake::LinksOpenAsTargets(false);
+    EXPECT_EQ(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf")),
+              c.mapped ? source : std::nullopt)
+        << c.what;
+    EXPECT_EQ(fake::KindOf(InRoot(u"\\steamapps\\common\\Foo")).has_value(),
+              c.mapped)
+        << c.what;
+    EXPECT_EQ(Lines().size(), c.mapped ? 1u : 0u) << c.what;
+  }
+}
+
+// Links above the game folder are the operator's, as the store folder or
+// the game folder may be; below it, a steamapps that leads elsewhere is
+// not the game's own.
+TEST_F(MappingTest, ManifestIsReadThroughLinksOnlyAboveItsSteamapps) {
+  fake::AddDrive(u'F');
+  fake::AddFile(u"F:\\games\\Real\\steamapps\\appmanifest_570.acf", "real");
+  fake::AddFile(u"F:\\games\\Real\\steamapps\\common\\Foo\\x", "x");
+  fake::AddDirectoryLink(u"E:\\mystream\\Linked", u"F:\\games\\Real");
+  EXPECT_TRUE(MapGame(&ctx_, u"E:\\mystream\\Linked", u"appmanifest_570.acf"));
+  EXPECT_EQ(fake::ReadFile(InRoot(u"\\steamapps\\appmanifest_570.acf")), "real");
+
+  SetUp();
+  fake::AddDrive(u'F');
+  fake::AddFile(u"F:\\secret\\appmanifest_570.acf", "secret");
+  fake::AddFile(u"F:\\secret\\common\\Foo\\x", "x");
+  fake::AddDirectory(u"E:\\mystream\\Other");
+  fake::AddDirectoryLink(u"E:\\mystream\\Other\\steamapps", u"F:\\secret");
+  EXPECT_FALSE(MapGame(&ctx_, u"E:\\mystream\\Other", u"appmanifest_570.acf"));
+  EXPECT_FALSE(fake::KindOf(InRoot(u"\\steamapps\\appmanifest_570.acf")));
+  EXPECT_FALSE(fake::KindOf(InRoot(u"\\steamapps\\common\\Foo")));
+}
+
+// A copy that cannot be made whole leaves nothing, under its name or a
+// temporary one; the mapping goes on.
+TEST_F(MappingTest, CopyThatFailsLeavesNothingAndTheMappingGoesOn) {
+  struct Case {
+    const char* what;
+    uint64_t room;
+    bool fail_flushes;
+  } cases[] = {
+      {"no room at all", 0, false},
+      {"room for part of it", 5, false},
+      {"a flush that fails", UINT64_MAX, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string game = fake::AddGame(u"E:", u"GameB", u"appmanifest_570.acf", u"Foo");
+    if (c.room != UINT64_MAX)
+      fake::FillDriveAfter(u'D', c.room);
+    fake::FailFlushes(c.fail_flushes);
+    EXPECT_TRUE(MapGame(&ctx_, game, u"appmanifest_570.acf")) << c.what;
+    fake::FailFlushes(false);
+    EXPECT_EQ(fake::ListNames(InRoot(u"\\steamapps")),
+              std::vector<std::u16string>{u"common"})
+        << c.what;
+    std::vector<std::u16string> lines = Lines();
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_TRUE(lines.back().starts_with(u"TT:TT:TT\t游戏目录:")) << c.what;
   }
 }
 

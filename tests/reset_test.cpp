@@ -36,6 +36,38 @@ TEST(ResetTest, ClearsCommonAndManifestsAndKeepsTheRest) {
   EXPECT_TRUE(fake::ReadFile(root + u"\\steam.exe"));
 }
 
+// A run cut short may leave files under the run's temporary names where
+// it makes files whole; they go, and nothing else of a name like theirs.
+TEST(ResetTest, RemovesTheRunsTemporaryFilesFromSteamappsAndConfig) {
+  fake::ResetCafeWithDrives(u"DE");
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  for (std::u16string folder : {root + u"\\steamapps", root + u"\\config"}) {
+    fake::AddFile(folder + u"\\~Quorvel-1.tmp", "cut short");
+    fake::AddFile(folder + u"\\~Quorvel-9999.tmp", "cut short",
+                  platform::kAttributeReadOnly | platform::kAttributeHidden);
+    fake::AddFile(folder + u"\\~Quorvel-1.tmp.bak", "theirs");
+    fake::AddFile(folder + u"\\~quorvel-2.tmp", "theirs");
+    fake::AddDirectory(folder + u"\\~Quorvel-3.tmp");
+    fake::AddFile(u"E:\\theirs.txt", "theirs");
+    fake::AddFileLink(folder + u"\\~Quorvel-4.tmp", u"E:\\theirs.txt");
+  }
+  fake::AddFile(root + u"\\config\\config.vdf", "client");
+  fake::AddFile(root + u"\\steamapps\\common\\~Quorvel-5.tmp", "in common");
+  RunContext ctx;
+  fake::TakeSteamRoot(&ctx, root);
+  ResetSteamRoot(&ctx);
+  std::vector<std::u16string> left = {u"common", u"~Quorvel-1.tmp.bak",
+                                      u"~quorvel-2.tmp", u"~Quorvel-3.tmp",
+                                      u"~Quorvel-4.tmp"};
+  EXPECT_EQ(fake::ListNames(root + u"\\steamapps"), left);
+  left = {u"config.vdf", u"~Quorvel-1.tmp.bak", u"~quorvel-2.tmp",
+          u"~Quorvel-3.tmp", u"~Quorvel-4.tmp"};
+  EXPECT_EQ(fake::ListNames(root + u"\\config"), left);
+  EXPECT_EQ(fake::ReadFile(u"E:\\theirs.txt"), "theirs");
+  EXPECT_TRUE(fake::ListNames(root + u"\\steamapps\\common").empty());
+  EXPECT_TRUE(ctx.config.own());
+}
+
 TEST(ResetTest, SteamRootWithoutSteamappsIsLeftAsItIs) {
   fake::ResetCafeWithDrives(u"D");
   fake::AddFile(u"D:\\mystream\\Steam平台\\steam.exe", "MZ");

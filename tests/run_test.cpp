@@ -145,6 +145,47 @@ TEST_F(RunTest, ClientThatCannotBeStartedEndsWithItsOwnCode) {
   }
 }
 
+// A library file that could not be rewritten fails the run, which goes
+// on and starts the client from the old file; that failure is told
+// before a client that could not be started.
+TEST_F(RunTest, LibraryFileNotRewrittenFailsTheRunThatStillStartsTheClient) {
+  const std::u16string kept = u"TT:TT:TT\t库配置文件未能重写,原文件保留不变: ";
+  struct Case {
+    const char* what;
+    bool client_there;
+    int arguments;
+    size_t started;
+  } cases[] = {
+      {"a client to start", true, 1, 2},
+      {"no client to start", false, 1, 1},
+      {"started with an argument", true, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::u16string root = fake::AddSteamRoot(u"D:");
+    fake::AddFile(root + u"\\config\\libraryfolders.vdf", "old list");
+    fake::AddFile(root + u"\\steamapps\\libraryfolders.vdf", "old copy");
+    if (!c.client_there)
+      fake::RemoveEntry(root + u"\\steam.exe");
+    fake::SetCommandLineArgumentCount(c.arguments);
+    fake::FillDriveAfter(u'D', 0);
+
+    EXPECT_EQ(RunQuorvel(), kExitFailure) << c.what;
+
+    std::vector<std::u16string> expected = {
+        kept + root + u"\\config\\libraryfolders.vdf\r\n",
+        kept + root + u"\\steamapps\\libraryfolders.vdf\r\n"};
+    EXPECT_EQ(LogLines(), expected) << c.what;
+    EXPECT_EQ(fake::ReadFile(root + u"\\config\\libraryfolders.vdf"),
+              "old list")
+        << c.what;
+    EXPECT_EQ(fake::ReadFile(root + u"\\steamapps\\libraryfolders.vdf"),
+              "old copy")
+        << c.what;
+    EXPECT_EQ(fake::StartedProcesses().size(), c.started) << c.what;
+  }
+}
+
 TEST_F(RunTest, FixedPathThatCannotBeMadeEndsTheRunAsAFailure) {
   struct Case {
     const char* what;
@@ -321,14 +362,13 @@ TEST_F(RunTest, LargeRunLogsEveryLineInAFewWritesBeforeAnythingStarts) {
 
   EXPECT_EQ(LogLines(), expected);
   size_t log_bytes = fake::ReadFile(fake::kLogPath)->size();
-  size_t library_bytes =
-      fake::ReadFile(root + u"\\config\\libraryfolders.vdf")->size();
   ASSERT_GT(log_bytes, 2 * kTextFileBufferSize);
-  // Every write but the last of a file carries a full buffer, short at
-  // most of one unit that did not fit; the library file's copy goes in
-  // one write; nothing else is written.
-  size_t most = log_bytes / (kTextFileBufferSize - 3) + 1 +
-                library_bytes / (kTextFileBufferSize - 3) + 1 + 1;
+  // The log's mark goes out as the phase that opens it ends; then every
+  // write of the log but the last carries a full buffer, short at most of
+  // one line that did not fit whole (no line here takes 1 KiB); the
+  // library file and its copy go in one write each; nothing else is
+  // written.
+  size_t most = 1 + log_bytes / (kTextFileBufferSize - 1024) + 1 + 2;
   EXPECT_LE(fake::OperationCounts().at("WriteToFile"), most);
   ASSERT_EQ(fake::StartedProcesses().size(), 2u);
   for (const fake::StartedProcess& started : fake::StartedProcesses())

@@ -125,12 +125,18 @@ TEST_F(ScanTest, FoldersThatAreNotGamesAreLoggedOrPassedOver) {
   fake::AddFile(u"E:\\mystream\\fake.acf", "");
   fake::AddDirectory(u"D:\\mystream\\STEAM平台2\\steamapps");   // root's prefix
   fake::AddGame(u"E:", u"Steam平台", u"appmanifest_570.acf", u"Other");
+  // A mapped game whose manifest is a link is none the run copies.
+  fake::AddGame(u"E:", u"Linked", u"", u"L");
+  fake::AddFile(u"F:\\secret\\appmanifest_730.acf", "secret");
+  fake::AddFileLink(u"E:\\mystream\\Linked\\steamapps\\appmanifest_730.acf",
+                    u"F:\\secret\\appmanifest_730.acf");
 
   EXPECT_TRUE(Scan());
 
   // D:'s Steam平台 and STEAM平台2 pass silently; E:'s Steam平台 is a game.
   std::vector<std::u16string> expected = {
       u"TT:TT:TT\t非Steam平台游戏,不作处理! 游戏目录:E:\\mystream\\Empty\r\n",
+      u"TT:TT:TT\t非Steam平台游戏,不作处理! 游戏目录:E:\\mystream\\Linked\r\n",
       u"TT:TT:TT\t游戏目录:E:\\mystream\\Steam平台\\steamapps\\common\\Other=>"
       u"D:\\mystream\\Steam平台\\steamapps\\common\\Other acf文件: "
       u"E:\\mystream\\Steam平台\\steamapps\\appmanifest_570.acf\r\n",
@@ -138,6 +144,7 @@ TEST_F(ScanTest, FoldersThatAreNotGamesAreLoggedOrPassedOver) {
   };
   EXPECT_EQ(LogLines(), expected);
   EXPECT_EQ(Library().find("\t\"1\"\r\n"), std::string::npos);
+  EXPECT_FALSE(Linked(u"L"));
 }
 
 // Laid out literally, as NTFS may hold them. A name ending in a dot or a

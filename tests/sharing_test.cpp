@@ -57,7 +57,8 @@ void LayOutCafe() {
 // The places a run may change: the Steam root's steamapps and config
 // (where the café or an operator's link puts the Steam root), the fixed
 // path (where an operator's link puts its folder) and the two files next
-// to the executable. Whatever a
+// to the executable, the settings also while it is made under a temporary
+// name. Whatever a
 // mover renamed away is the run's own moved, or is found moved.
 bool MayChange(const std::string& line) {
   for (const char* root :
@@ -74,7 +75,8 @@ bool MayChange(const std::string& line) {
          // What the fixed path's link is made as, before it is moved.
          line.starts_with("D:\\fixed\\~Quorvel-") ||
          line.starts_with("C:\\Cafe\\Quorvel.log") ||
-         line.starts_with("C:\\Cafe\\steam_config.ini");
+         line.starts_with("C:\\Cafe\\steam_config.ini") ||
+         line.starts_with("C:\\Cafe\\~Quorvel-");
 }
 
 // Every entry outside the places a run may change, with its content.

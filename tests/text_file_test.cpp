@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,15 +74,24 @@ TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
     TextFile file;
     ASSERT_TRUE(OpenIn(kPath, c.encoding, &file)) << c.what;
     std::string expected = ByteOrderMark(c.encoding);
+    size_t largest = 0;
+    uint64_t larger_than_the_buffer = 0;
     for (const std::u16string& text : c.texts) {
       WriteText(&file, text);
-      expected += fake::EncodeText(c.encoding, text);
+      std::string bytes = fake::EncodeText(c.encoding, text);
+      expected += bytes;
+      if (bytes.size() > kTextFileBufferSize)
+        ++larger_than_the_buffer;
+      else
+        largest = std::max(largest, bytes.size());
     }
-    CloseTextFile(&file);
+    EXPECT_TRUE(CloseTextFile(&file)) << c.what;
     EXPECT_EQ(fake::ReadFile(kPath), expected) << c.what;
     // Every write but the last carries a full buffer, short at most of
-    // the bytes of one unit that did not fit.
-    uint64_t most = expected.size() / (kTextFileBufferSize - 3) + 1;
+    // one text that did not fit whole, or of the bytes of one unit where
+    // a text larger than the buffer is cut.
+    uint64_t most = expected.size() / (kTextFileBufferSize - largest - 3) + 1 +
+                    larger_than_the_buffer;
     EXPECT_LE(Count("WriteToFile"), most) << c.what;
     EXPECT_FALSE(fake::AnyFileOpen()) << c.what;
   }
@@ -127,6 +138,60 @@ TEST_F(TextFileTest, FileThatIsNotOpenWritesNothing) {
   CloseTextFile(&closed);
   EXPECT_EQ(FileCalls(), calls);
   EXPECT_EQ(fake::ReadFile(kOther), "\xEF\xBB\xBFkept\r\n");
+}
+
+// A file cut short after any of its writes ends where a text ends: lines
+// are never cut, unless one is larger than the whole buffer.
+TEST_F(TextFileTest, EveryWriteEndsAtTheEndOfAText) {
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 4000; ++i)
+    texts.push_back(u"08:05:09\t游戏目录:E:\\mystream\\Game" +
+                    std::u16string(static_cast<size_t>(i % 37), u'x') + u"\n");
+  std::vector<size_t> ends = {2};
+  std::string all = "\xFF\xFE";
+  for (const std::u16string& text : texts) {
+    all += fake::EncodeText(TextEncoding::kUtf16Le, text);
+    ends.push_back(all.size());
+  }
+  std::vector<size_t> written;
+  fake::SetBetweenOperations([&] {
+    std::optional<std::string> bytes = fake::ReadFile(kPath);
+    if (bytes && (written.empty() || written.back() != bytes->size()))
+      written.push_back(bytes->size());
+  });
+  TextFile file;
+  ASSERT_TRUE(OpenIn(kPath, TextEncoding::kUtf16Le, &file));
+  for (const std::u16string& text : texts)
+    WriteText(&file, text);
+  EXPECT_TRUE(CloseTextFile(&file));
+  fake::SetBetweenOperations(nullptr);
+  EXPECT_EQ(fake::ReadFile(kPath), all);
+  EXPECT_GT(written.size(), 3u);
+  for (size_t size : written)
+    EXPECT_TRUE(size == 0 || std::count(ends.begin(), ends.end(), size) == 1)
+        << size;
+}
+
+// A write that fails is known: nothing more is written after it, and
+// the file says so when it is written out and closed.
+TEST_F(TextFileTest, FailedWriteIsKnownAndNothingFollowsIt) {
+  fake::AddDrive(u'D');
+  fake::AddDirectory(u"D:\\w");
+  platform::HeldFolder folder;
+  ASSERT_TRUE(folder.HoldFound(u"D:\\w"));
+  PathBuffer path;
+  path.Assign(u"D:\\w\\out.txt");
+  TextFile file;
+  ASSERT_TRUE(OpenTextFile(folder, path, TextEncoding::kUtf8, &file));
+  EXPECT_TRUE(WriteOutText(&file));
+  fake::FillDriveAfter(u'D', 10);
+  WriteText(&file, u"0123456789abcdef\n");
+  EXPECT_FALSE(WriteOutText(&file));
+  uint64_t writes = Count("WriteToFile");
+  WriteText(&file, u"more\n");
+  EXPECT_FALSE(CloseTextFile(&file));
+  EXPECT_EQ(Count("WriteToFile"), writes);
+  EXPECT_FALSE(fake::AnyFileOpen());
 }
 
 }  // namespace

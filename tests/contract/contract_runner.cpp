@@ -512,7 +512,9 @@ std::string Perform(const lines::Line& step, Others* others) {
   if (op == "flush") return FlushText(arg(0));
   if (op == "remove-child") return RemoveChildText(a);
   if (op == "set-held") return SetHeldText(a, f);
-  if (op == "copy") return OkOr(by_path::CopyToNewFile(p(0), p(1)));
+  if (op == "copy")
+    return OkOr(by_path::CopyToNewFile(
+        p(0), p(1), f.size() > 2 ? NumberOf(f[2], 10) : UINT64_MAX));
   if (op == "set-attributes" && f.size() == 2)
     return OkOr(by_path::SetAttributes(
         p(0), NumberOf(f[1], 16)));

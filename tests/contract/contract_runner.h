@@ -62,7 +62,7 @@
 //                                                   hold of the folder P
 //   set-held P keeping|removing HEX  ok | refused   SetHeldAttributes on a
 //                                                   hold of P itself
-//   copy FROM TO           ok | refused             CopyToNewFile into a
+//   copy FROM TO [MAX]     ok | refused             CopyToNewFile into a
 //                                                   hold of TO's folder
 //   set-attributes P HEX   ok | refused             SetAttributes
 //   rmdir P                ok | refused             RemoveEmptyDirectory

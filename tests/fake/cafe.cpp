@@ -58,11 +58,13 @@ void ResetCafeWithSteamRoot(RunContext* ctx) {
   AddDrive(u'D');
   AddDrive(u'E');
   TakeSteamRoot(ctx, AddSteamRoot(u"D:"));
-  // The new café's steamapps and common, empty, held as the reset leaves
-  // them held.
+  // The new café's steamapps, common and config, empty, held as the
+  // reset leaves them held.
   ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,
                          platform::HoldFor::kKeeping);
   ctx->common.HoldOwn(ctx->steamapps, kCommonName, platform::HoldFor::kKeeping);
+  ctx->config.HoldOwn(ctx->steam_root_folder, kConfigName,
+                      platform::HoldFor::kKeeping);
 }
 
 std::u16string AddSteamRoot(std::u16string_view drive) {

@@ -42,7 +42,8 @@ void ResetCafeWithPaths(RunContext* ctx);
 
 // A fresh café with drives D: and E:, the Steam root on D:, and `ctx`
 // pointing at it and at the log next to the executable, holding what the
-// paths phase, discovery and the reset leave held.
+// paths phase, discovery and the reset leave held (steamapps, common and
+// config among them).
 void ResetCafeWithSteamRoot(RunContext* ctx);
 
 // `drive` + "\mystream\Steam平台" with steamapps\common, config, gamepatch

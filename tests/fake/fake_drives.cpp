@@ -32,7 +32,8 @@ void AttachPendingDrive() {
 namespace platform {
 
 uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
-  fake::Count("QueryDriveRoots");
+  if (!fake::Count("QueryDriveRoots"))
+    return 0;
   fake::Machine& machine = fake::TheMachine();
   uint32_t needed =
       static_cast<uint32_t>(machine.drives.size()) * fake::kUnitsPerDrive + 1;
@@ -54,7 +55,8 @@ uint32_t QueryDriveRoots(uint32_t length, char16_t* buffer) {
 // Only a drive root, "X:\" in either case, names a drive; its kind does
 // not depend on the media in it.
 DriveKind QueryDriveKind(const char16_t* root) {
-  fake::Count("QueryDriveKind");
+  if (!fake::Count("QueryDriveKind"))
+    return DriveKind::kNoRoot;
   std::u16string_view text = fake::TextOf(root);
   if (text.size() != 3 || text[1] != u':' || text[2] != u'\\')
     return DriveKind::kNoRoot;

@@ -35,6 +35,35 @@ bool DriveHasMedia(char16_t letter) {
   return drive != TheMachine().drives.end() && drive->second.media;
 }
 
+// A new entry may be made at `where`: its folder is not about to go, no
+// fault keeps it out, and its drive is not full.
+bool MayMakeAt(const Location& where) {
+  return !where.parent->delete_pending &&
+         !TheMachine().uncreatable_files.count(PathKeyOf(where)) &&
+         RoomOn(FinalPathOf(*where.parent)[0]) > 0;
+}
+
+// A handle open for writing on `node`, which the open may have made.
+platform::File* OpenNode(Node* node, bool created) {
+  auto file = std::make_unique<platform::File>();
+  file->created = created;
+  file->node = node;
+  file->node->open = true;
+  file->drive = FinalPathOf(*node)[0];
+  TheMachine().files.push_back(std::move(file));
+  return TheMachine().files.back().get();
+}
+
+// Appends what fits on the drive; false when not all of it did.
+bool Append(platform::File* file, std::string_view bytes) {
+  if (!Owns(TheMachine().files, file) || !DriveHasMedia(file->drive))
+    return false;
+  uint64_t room = RoomOn(file->drive);
+  size_t fits = room < bytes.size() ? static_cast<size_t>(room) : bytes.size();
+  file->node->bytes.append(bytes.substr(0, fits));
+  return fits == bytes.size();
+}
+
 bool IsInside(const Node* node, const Node* folder) {
   for (const Node* at = folder; at; at = at->parent) {
     if (at == node)
@@ -98,6 +127,18 @@ bool LocateNew(const char16_t* text, ParsedPath* path, Location* out) {
 
 }  // namespace
 
+void DropFile(platform::File* file) {
+  Machine& machine = TheMachine();
+  if (!Owns(machine.files, file))
+    return;
+  Node* node = file->node;
+  node->open = false;
+  bool created = file->created;
+  Release(&machine.files, file);
+  if (created && node->holds == 0 && node->parent)
+    node->parent->Drop(node);
+}
+
 bool AttributesByPath(std::u16string_view path, uint32_t* attributes) {
   Location where;
   if (!LocateText(path, false, &where) || !where.node)
@@ -128,14 +169,16 @@ using fake::NodeKind;
 using fake::ParsedPath;
 
 bool PathExists(const char16_t* path) {
-  fake::Count("PathExists");
+  if (!fake::Count("PathExists"))
+    return false;
   Location where;
   return fake::LocateText(fake::TextOf(path), false, &where) && where.node;
 }
 
 File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
                          EntryFacts* facts) {
-  fake::Count("OpenFileForWriting");
+  if (!fake::Count("OpenFileForWriting"))
+    return nullptr;
   fake::Machine& machine = fake::TheMachine();
   Location where;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
@@ -152,23 +195,18 @@ File* OpenFileForWriting(Held* folder, const char16_t* name, bool create_only,
         fake::HasAttribute(*node, kAttributeReadOnly))
       return nullptr;
   } else {
-    if (where.parent->delete_pending)
+    if (!fake::MayMakeAt(where))
       return nullptr;
     node = fake::CreateNode(where.parent, where.name, NodeKind::kFile);
     node->attributes = kAttributeArchive;
   }
   fake::ReadFacts(*node, facts);
-  auto file = std::make_unique<File>();
-  file->created = !where.node;
-  file->node = node;
-  file->node->open = true;
-  file->drive = fake::FinalPathOf(*node)[0];
-  machine.files.push_back(std::move(file));
-  return machine.files.back().get();
+  return fake::OpenNode(node, !where.node);
 }
 
 bool EmptyFile(File* file) {
-  fake::Count("EmptyFile");
+  if (!fake::Count("EmptyFile"))
+    return false;
   if (!fake::Owns(fake::TheMachine().files, file) ||
       !fake::DriveHasMedia(file->drive))
     return false;
@@ -178,24 +216,23 @@ bool EmptyFile(File* file) {
 }
 
 bool WriteToFile(File* file, const void* data, size_t size) {
-  fake::Count("WriteToFile");
-  if (!fake::Owns(fake::TheMachine().files, file) ||
-      !fake::DriveHasMedia(file->drive))
+  if (!fake::Count("WriteToFile"))
     return false;
-  if (size > 0)
-    file->node->bytes.append(static_cast<const char*>(data), size);
-  return true;
+  return fake::Append(
+      file, std::string_view(static_cast<const char*>(data), size));
 }
 
 bool FlushFile(File* file) {
-  fake::Count("FlushFile");
+  if (!fake::Count("FlushFile"))
+    return false;
   return fake::Owns(fake::TheMachine().files, file) &&
-         fake::DriveHasMedia(file->drive);
+         fake::DriveHasMedia(file->drive) && !fake::TheMachine().fail_flushes;
 }
 
 bool RenameFileInto(File* file, Held* folder, const char16_t* name,
                     bool replace) {
-  fake::Count("RenameFileInto");
+  if (!fake::Count("RenameFileInto"))
+    return false;
   return fake::Owns(fake::TheMachine().files, file) &&
          fake::DriveHasMedia(file->drive) &&
          fake::RenameNode(file->node, folder, name, replace);
@@ -203,13 +240,15 @@ bool RenameFileInto(File* file, Held* folder, const char16_t* name,
 
 bool RenameHeldInto(Held* entry, Held* folder, const char16_t* name,
                     bool replace) {
-  fake::Count("RenameHeldInto");
+  if (!fake::Count("RenameHeldInto"))
+    return false;
   return fake::Owns(fake::TheMachine().helds, entry) && entry->removing &&
          fake::RenameNode(entry->node, folder, name, replace);
 }
 
 void CloseFile(File* file) {
-  fake::Count("CloseFile");
+  if (!fake::Count("CloseFile"))
+    return;
   fake::Machine& machine = fake::TheMachine();
   if (!fake::Owns(machine.files, file))
     return;
@@ -218,42 +257,44 @@ void CloseFile(File* file) {
 }
 
 void DiscardFile(File* file) {
-  fake::Count("DiscardFile");
-  fake::Machine& machine = fake::TheMachine();
-  if (!fake::Owns(machine.files, file))
+  if (!fake::Count("DiscardFile"))
     return;
-  Node* node = file->node;
-  node->open = false;
-  bool created = file->created;
-  fake::Release(&machine.files, file);
-  if (created && node->holds == 0 && node->parent)
-    node->parent->Drop(node);
+  fake::DropFile(file);
 }
 
-bool CopyToNewFile(const char16_t* from, Held* folder, const char16_t* name) {
-  fake::Count("CopyToNewFile");
-  Location source;
-  if (!fake::LocateText(fake::TextOf(from), true, &source) || !source.node ||
-      source.node->kind != NodeKind::kFile || source.node->open)
-    return false;
+File* CopyToNewFile(Held* source, Held* folder, const char16_t* name,
+                    uint64_t max_size) {
+  if (!fake::Count("CopyToNewFile"))
+    return nullptr;
+  fake::Machine& machine = fake::TheMachine();
+  // Only a file's own bytes are read: a link held as itself has none.
+  if (!fake::Owns(machine.helds, source) ||
+      source->node->kind != NodeKind::kFile ||
+      source->node->bytes.size() > max_size)
+    return nullptr;
   // Whatever stands at the destination, a dangling link too, is there.
   Location where;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
                          false, &where) ||
-      fake::TheMachine().uncreatable_files.count(fake::PathKeyOf(where)) ||
-      where.node || where.parent->delete_pending)
-    return false;
-  uint32_t attributes = source.node->attributes | kAttributeArchive;
-  std::string bytes = source.node->bytes;
-  fake::WriteFileAt(where, attributes)->bytes = bytes;
-  return true;
+      !fake::MayMakeAt(where) || where.node)
+    return nullptr;
+  std::string bytes = source->node->bytes;
+  Node* copy = fake::WriteFileAt(where, source->node->attributes |
+                                            kAttributeArchive);
+  File* file = fake::OpenNode(copy, true);
+  if (!fake::Append(file, bytes)) {
+    fake::DropFile(file);
+    return nullptr;
+  }
+  return file;
 }
 
 LinkResult MakeLinkIn(Held* folder, const char16_t* name,
                       const char16_t* target, uint32_t* error,
                       Held** made_link) {
-  fake::Count("MakeLinkIn");
   *error = 0;
+  if (!fake::Count("MakeLinkIn"))
+    return LinkResult::kRefused;
   fake::Machine& machine = fake::TheMachine();
   ParsedPath target_path;
   Location where;
@@ -266,7 +307,8 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   if (where.node)
     return LinkResult::kTaken;
   if (where.parent->delete_pending ||
-      machine.uncreatable_directories.count(fake::PathKeyOf(where)))
+      machine.uncreatable_directories.count(fake::PathKeyOf(where)) ||
+      fake::RoomOn(fake::FinalPathOf(*where.parent)[0]) == 0)
     return LinkResult::kRefused;
   // The folder is made first and shared with no one, and others may act
   // before it is given the link's data: they cannot open it to read,
@@ -275,8 +317,11 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   Node* node =
       fake::CreateNode(where.parent, where.name, NodeKind::kDirectory);
   node->open = true;
-  fake::Count("SetLinkData");
+  bool alive = fake::Count("SetLinkData");
   node->open = false;
+  // A run cut short here leaves the folder made, as its handle closes.
+  if (!alive)
+    return LinkResult::kRefused;
   // A system whose link call makes nothing sets no reparse point either
   // (Wine 8 refuses it); a symbolic link's data needs the right to create
   // symbolic links enabled in the caller's token. The folder made for it
@@ -311,7 +356,8 @@ namespace by_path {
 using fake::Location;
 
 bool SetAttributes(const char16_t* path, uint32_t attributes) {
-  fake::Count("SetAttributes");
+  if (!fake::Count("SetAttributes"))
+    return false;
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node)
     return false;
@@ -320,7 +366,8 @@ bool SetAttributes(const char16_t* path, uint32_t attributes) {
 }
 
 bool RemoveEmptyDirectory(const char16_t* path) {
-  fake::Count("RemoveEmptyDirectory");
+  if (!fake::Count("RemoveEmptyDirectory"))
+    return false;
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
       !where.parent || !fake::IsFolderLike(*where.node) ||
@@ -332,7 +379,8 @@ bool RemoveEmptyDirectory(const char16_t* path) {
 }
 
 bool RemoveFile(const char16_t* path) {
-  fake::Count("RemoveFile");
+  if (!fake::Count("RemoveFile"))
+    return false;
   Location where;
   if (!fake::LocateText(fake::TextOf(path), false, &where) || !where.node ||
       fake::IsFolderLike(*where.node) ||

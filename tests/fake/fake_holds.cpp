@@ -11,6 +11,7 @@ void ReadFacts(const Node& node, platform::EntryFacts* facts) {
   bool folder = node.kind == NodeKind::kDirectory ||
                 node.kind == NodeKind::kDirectoryLink;
   facts->names = !folder && node.has_other_name ? 2 : 1;
+  facts->size = node.kind == NodeKind::kFile ? node.bytes.size() : 0;
   facts->final_path.Clear();
   facts->named = !TheMachine().final_paths_unavailable;
   if (facts->named)
@@ -45,6 +46,19 @@ platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
   return machine.helds.back().get();
 }
 
+void CloseHold(platform::Held* held) {
+  Machine& machine = TheMachine();
+  if (!Owns(machine.helds, held))
+    return;
+  Node* node = held->node;
+  --node->holds;
+  if (held->removing)
+    --node->removing_holds;
+  Release(&machine.helds, held);
+  if (node->delete_pending && node->holds == 0 && !node->open)
+    node->parent->Drop(node);
+}
+
 }  // namespace fake
 
 namespace platform {
@@ -54,7 +68,8 @@ using fake::Node;
 
 Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
                 EntryFacts* facts) {
-  fake::Count("HoldEntry");
+  if (!fake::Count("HoldEntry"))
+    return nullptr;
   Location where;
   bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
   if (!fake::LocateText(fake::TextOf(path), follow, &where) || !where.node)
@@ -64,7 +79,8 @@ Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
 
 Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
                 HoldFor purpose, EntryFacts* facts) {
-  fake::Count("HoldChild");
+  if (!fake::Count("HoldChild"))
+    return nullptr;
   Location where;
   bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
@@ -75,13 +91,15 @@ Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
 }
 
 Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
-  fake::Count("MakeFolderIn");
+  if (!fake::Count("MakeFolderIn"))
+    return nullptr;
   Location where;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
                          false, &where) ||
       where.node || where.parent->delete_pending ||
       fake::TheMachine().uncreatable_directories.count(
-          fake::PathKeyOf(where)))
+          fake::PathKeyOf(where)) ||
+      fake::RoomOn(fake::FinalPathOf(*where.parent)[0]) == 0)
     return nullptr;
   Node* node =
       fake::CreateNode(where.parent, where.name, fake::NodeKind::kDirectory);
@@ -89,7 +107,8 @@ Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
 }
 
 bool SetHeldAttributes(Held* held, uint32_t attributes) {
-  fake::Count("SetHeldAttributes");
+  if (!fake::Count("SetHeldAttributes"))
+    return false;
   if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)
     return false;
   held->node->attributes = attributes & fake::kSettableAttributes;
@@ -97,7 +116,8 @@ bool SetHeldAttributes(Held* held, uint32_t attributes) {
 }
 
 bool RemoveHeld(Held* held) {
-  fake::Count("RemoveHeld");
+  if (!fake::Count("RemoveHeld"))
+    return false;
   if (!fake::Owns(fake::TheMachine().helds, held) || !held->removing)
     return false;
   Node* node = held->node;
@@ -108,21 +128,14 @@ bool RemoveHeld(Held* held) {
 }
 
 void ReleaseHeld(Held* held) {
-  fake::Count("ReleaseHeld");
-  fake::Machine& machine = fake::TheMachine();
-  if (!fake::Owns(machine.helds, held))
+  if (!fake::Count("ReleaseHeld"))
     return;
-  Node* node = held->node;
-  --node->holds;
-  if (held->removing)
-    --node->removing_holds;
-  fake::Release(&machine.helds, held);
-  if (node->delete_pending && node->holds == 0 && !node->open)
-    node->parent->Drop(node);
+  fake::CloseHold(held);
 }
 
 bool RemoveChild(Held* folder, const char16_t* name) {
-  fake::Count("RemoveChild");
+  if (!fake::Count("RemoveChild"))
+    return false;
   // Looked up in the held folder itself, never through a path.
   Location where;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
@@ -137,7 +150,8 @@ bool RemoveChild(Held* folder, const char16_t* name) {
 }
 
 RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
-  fake::Count("TakeRunLock");
+  if (!fake::Count("TakeRunLock"))
+    return nullptr;
   fake::Machine& machine = fake::TheMachine();
   machine.last_lock_wait = wait_milliseconds;
   *result = LockResult::kUnavailable;
@@ -164,7 +178,8 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
 }
 
 void ReleaseRunLock(RunLock* lock) {
-  fake::Count("ReleaseRunLock");
+  if (!fake::Count("ReleaseRunLock"))
+    return;
   fake::Machine& machine = fake::TheMachine();
   if (lock && machine.lock_owner == fake::CurrentProcess())
     machine.lock_owner = 0;

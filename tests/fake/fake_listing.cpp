@@ -153,7 +153,8 @@ bool SplitPattern(std::u16string_view pattern, std::u16string* folder,
 namespace platform {
 
 Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry) {
-  fake::Count("FindFirst");
+  if (!fake::Count("FindFirst"))
+    return nullptr;
   std::u16string folder_text;
   std::u16string name;
   if (!fake::SplitPattern(fake::TextOf(pattern), &folder_text, &name))
@@ -173,7 +174,8 @@ Listing* FindFirst(const char16_t* pattern, DirectoryEntry* entry) {
 }
 
 bool FindNext(Listing* listing, DirectoryEntry* entry) {
-  fake::Count("FindNext");
+  if (!fake::Count("FindNext"))
+    return false;
   if (!fake::Owns(fake::TheMachine().listings, listing) ||
       listing->next >= listing->fails_at)
     return false;
@@ -190,12 +192,14 @@ bool ListedToTheEnd(const Listing* listing) {
 }
 
 void FindClose(Listing* listing) {
-  fake::Count("FindClose");
+  if (!fake::Count("FindClose"))
+    return;
   fake::Release(&fake::TheMachine().listings, listing);
 }
 
 bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
-  fake::Count("ListHeld");
+  if (!fake::Count("ListHeld"))
+    return false;
   if (!fake::Owns(fake::TheMachine().helds, folder))
     return false;
   const fake::Node& node = *folder->node;

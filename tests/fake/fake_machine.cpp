@@ -261,6 +261,41 @@ void SetMediaPresent(char16_t letter, bool present) {
     drive->second.media = present;
 }
 
+void FillDriveAfter(char16_t letter, uint64_t bytes) {
+  auto drive = TheMachine().drives.find(letter);
+  if (drive == TheMachine().drives.end())
+    return;
+  drive->second.capacity = bytes == kUnlimitedCapacity
+                               ? kUnlimitedCapacity
+                               : BytesOnDrive(letter) + bytes;
+}
+
+void FailFlushes(bool fail) { TheMachine().fail_flushes = fail; }
+
+void CutShortAfter(uint64_t operations) {
+  TheMachine().operations_left = operations;
+}
+
+bool WasCutShort() { return TheMachine().cut_short; }
+
+void EndCutShortRun() {
+  Machine& machine = TheMachine();
+  for (const auto& file : machine.files)
+    file->node->open = false;
+  machine.files.clear();
+  while (!machine.helds.empty())
+    CloseHold(machine.helds.back().get());
+  machine.listings.clear();
+  machine.random_sources.clear();
+  machine.process_handles.clear();
+  machine.symlink_rights.clear();
+  // Its token goes with it: the next process gets a token of its own.
+  machine.token_rights.clear();
+  machine.lock_owner = 0;
+  machine.operations_left = kNoCut;
+  machine.cut_short = false;
+}
+
 void SetLinkRight(LinkRight right) {
   TheMachine().new_token_right = right;
   TheMachine().token_rights.clear();

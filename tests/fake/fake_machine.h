@@ -181,6 +181,30 @@ void MakeUncreatableDirectory(std::u16string_view path);
 // to the next free one.
 void AttachDriveDuringFetch(char16_t letter, int times = 1);
 
+// The drive holds `bytes` more than its files hold now, and then is full:
+// a write that passes that writes what fits and fails, and nothing new
+// can be made on it; what is removed or emptied gives room back.
+// UINT64_MAX: it never fills again.
+void FillDriveAfter(char16_t letter, uint64_t bytes);
+
+// FlushFile fails, as when the disk errs writing out what it cached.
+void FailFlushes(bool fail);
+
+// --- A run cut short ------------------------------------------------------
+
+// The run is cut short (killed, crashed, the power gone) after `operations`
+// more platform operations: every later one is refused, whatever it is,
+// and nothing the run still does reaches the machine.
+void CutShortAfter(uint64_t operations);
+
+// True once a run has been cut short.
+bool WasCutShort();
+
+// The process of the run cut short has ended: the system closes every
+// handle it left (files keep what was written to them, entries set to go
+// go, the run lock is given up), and the machine answers again.
+void EndCutShortRun();
+
 // --- Sharing the machine --------------------------------------------------
 
 // Called after every platform operation, to act between two of them: a

@@ -136,9 +136,13 @@ namespace platform {
 uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
                            const char16_t* fallback, char16_t* out,
                            uint32_t size, const char16_t* path) {
-  fake::Count("ReadProfileString");
+  bool answered = fake::Count("ReadProfileString");
   if (size == 0 || !out)
     return 0;
+  if (!answered) {
+    out[0] = 0;
+    return 0;
+  }
   fake::Location where;
   std::u16string value;
   if (fake::LocateText(fake::TextOf(path), true, &where) && where.node &&

@@ -46,17 +46,20 @@ bool IsStartable(std::u16string_view program) {
 namespace platform {
 
 void SilenceDriveErrors() {
-  fake::Count("SilenceDriveErrors");
+  if (!fake::Count("SilenceDriveErrors"))
+    return;
   fake::TheMachine().drive_errors_silenced = true;
 }
 
 void RestoreStartupErrorMode() {
-  fake::Count("RestoreStartupErrorMode");
+  if (!fake::Count("RestoreStartupErrorMode"))
+    return;
   fake::TheMachine().drive_errors_silenced = false;
 }
 
 bool GetExecutablePath(PathBuffer* out) {
-  fake::Count("GetExecutablePath");
+  if (!fake::Count("GetExecutablePath"))
+    return false;
   return out->Assign(fake::ExecutablePathOfCurrent());
 }
 
@@ -66,17 +69,20 @@ LocalTime ReadLocalTime() {
 }
 
 int CountCommandLineArguments() {
-  fake::Count("CountCommandLineArguments");
+  if (!fake::Count("CountCommandLineArguments"))
+    return 0;
   return fake::TheMachine().argument_count;
 }
 
 bool GetSystemProgramFolder(PathBuffer* out) {
-  fake::Count("GetSystemProgramFolder");
+  if (!fake::Count("GetSystemProgramFolder"))
+    return false;
   return out->Assign(fake::TheMachine().system_folder);
 }
 
 RandomSource* OpenRandomSource() {
-  fake::Count("OpenRandomSource");
+  if (!fake::Count("OpenRandomSource"))
+    return nullptr;
   fake::Machine& machine = fake::TheMachine();
   if (machine.fail_random_open)
     return nullptr;
@@ -85,7 +91,8 @@ RandomSource* OpenRandomSource() {
 }
 
 bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]) {
-  fake::Count("DrawRandomBytes");
+  if (!fake::Count("DrawRandomBytes"))
+    return false;
   fake::Machine& machine = fake::TheMachine();
   if (machine.fail_random_draws || !fake::Owns(machine.random_sources, source))
     return false;
@@ -96,13 +103,15 @@ bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]) {
 }
 
 void CloseRandomSource(RandomSource* source) {
-  fake::Count("CloseRandomSource");
+  if (!fake::Count("CloseRandomSource"))
+    return;
   fake::Release(&fake::TheMachine().random_sources, source);
 }
 
 Process* StartProcess(const char16_t* application, const char16_t* command_line,
                       const StartupRecord& startup) {
-  fake::Count("StartProcess");
+  if (!fake::Count("StartProcess"))
+    return nullptr;
   fake::Machine& machine = fake::TheMachine();
   if (machine.fail_process_starts ||
       !fake::IsStartable(fake::ProgramOf(application, command_line)))
@@ -122,14 +131,16 @@ Process* StartProcess(const char16_t* application, const char16_t* command_line,
 }
 
 void WaitForProcess(Process* process) {
-  fake::Count("WaitForProcess");
+  if (!fake::Count("WaitForProcess"))
+    return;
   fake::Machine& machine = fake::TheMachine();
   if (fake::Owns(machine.process_handles, process))
     machine.processes[process->index].waited = true;
 }
 
 SymlinkRight* EnableSymlinkRight() {
-  fake::Count("EnableSymlinkRight");
+  if (!fake::Count("EnableSymlinkRight"))
+    return nullptr;
   fake::Machine& machine = fake::TheMachine();
   fake::LinkRight& token = fake::TokenRightOfCurrent();
   if (token == fake::LinkRight::kAbsent)
@@ -143,7 +154,8 @@ SymlinkRight* EnableSymlinkRight() {
 }
 
 void RestoreSymlinkRight(SymlinkRight* right) {
-  fake::Count("RestoreSymlinkRight");
+  if (!fake::Count("RestoreSymlinkRight"))
+    return;
   fake::Machine& machine = fake::TheMachine();
   if (!fake::Owns(machine.symlink_rights, right))
     return;
@@ -152,7 +164,8 @@ void RestoreSymlinkRight(SymlinkRight* right) {
 }
 
 void CloseProcess(Process* process) {
-  fake::Count("CloseProcess");
+  if (!fake::Count("CloseProcess"))
+    return;
   fake::Machine& machine = fake::TheMachine();
   if (!fake::Owns(machine.process_handles, process))
     return;

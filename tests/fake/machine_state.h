@@ -63,12 +63,20 @@ struct Node {
   void Drop(const Node* child);
 };
 
+// A drive that never fills.
+constexpr uint64_t kUnlimitedCapacity = UINT64_MAX;
+
 struct Drive {
   std::unique_ptr<Node> root;
   platform::DriveKind kind = platform::DriveKind::kFixed;
   bool media = true;
   bool short_names = true;
+  // Bytes its files may hold in all.
+  uint64_t capacity = kUnlimitedCapacity;
 };
+
+// No cut is coming.
+constexpr uint64_t kNoCut = UINT64_MAX;
 
 }  // namespace fake
 
@@ -157,6 +165,12 @@ struct Machine {
   bool lock_for_everyone = false;
   uint32_t last_lock_wait = 0;
 
+  // Operations the run may still make before it is cut short; once none
+  // are left, every further one is refused.
+  uint64_t operations_left = kNoCut;
+  bool cut_short = false;
+  bool fail_flushes = false;
+
   std::function<void()> between_operations;
   const char* operation_being_made = "";
   // A taker of a lock another process holds waits through this; false
@@ -175,8 +189,13 @@ struct Machine {
 Machine& TheMachine();
 
 // Counts one call of a platform operation, and lets whatever acts between
-// two operations act.
-void Count(const char* operation);
+// two operations act. False when the run has been cut short: the
+// operation is then refused, whatever it is.
+bool Count(const char* operation);
+
+// Bytes the files on drive `letter` hold, and bytes that still fit there.
+uint64_t BytesOnDrive(char16_t letter);
+uint64_t RoomOn(char16_t letter);
 
 // The process making the current call (1 unless set for a thread).
 int CurrentProcess();
@@ -204,6 +223,12 @@ bool RefusesRemoval(const Node& node);
 // True while `node`, or anything inside it, is held or open: Windows
 // then refuses to rename it.
 bool InUse(const Node& node);
+
+// Gives up a hold; an entry set to go goes with its last one.
+void CloseHold(platform::Held* held);
+
+// Closes a file open for writing, and removes it when the open made it.
+void DropFile(platform::File* file);
 
 // Frees a handle the machine owns; false when it is not one of them.
 template <typename T>

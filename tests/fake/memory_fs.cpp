@@ -8,15 +8,47 @@ Machine& TheMachine() {
   return machine;
 }
 
-void Count(const char* operation) {
+bool Count(const char* operation) {
   Machine& machine = TheMachine();
   ++machine.counts[operation];
+  // A run cut short is gone: nothing it asks for is done any more.
+  if (machine.operations_left == 0) {
+    machine.cut_short = true;
+    return false;
+  }
+  if (machine.operations_left != kNoCut)
+    --machine.operations_left;
   if (!machine.between_operations || machine.in_hook)
-    return;
+    return true;
   machine.operation_being_made = operation;
   machine.in_hook = true;
   machine.between_operations();
   machine.in_hook = false;
+  return true;
+}
+
+// Bytes the files under `folder` hold.
+static uint64_t BytesUnder(const Node& folder) {
+  uint64_t bytes = 0;
+  for (const auto& [key, child] : folder.children)
+    bytes += child->kind == NodeKind::kFile ? child->bytes.size()
+                                            : BytesUnder(*child);
+  return bytes;
+}
+
+uint64_t BytesOnDrive(char16_t letter) {
+  auto drive = TheMachine().drives.find(letter);
+  return drive == TheMachine().drives.end() ? 0
+                                            : BytesUnder(*drive->second.root);
+}
+
+uint64_t RoomOn(char16_t letter) {
+  auto drive = TheMachine().drives.find(letter);
+  if (drive == TheMachine().drives.end() ||
+      drive->second.capacity == kUnlimitedCapacity)
+    return kUnlimitedCapacity;
+  uint64_t used = BytesOnDrive(letter);
+  return used >= drive->second.capacity ? 0 : drive->second.capacity - used;
 }
 
 bool RefusesDeleteAccess(const Node& node) {
