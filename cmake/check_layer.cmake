@@ -3,8 +3,10 @@
 # so that a flag that widens the include path is caught too. Run by ctest
 # (cmake/layers.cmake):
 #   cmake -DTARGET=quorvel_steam -DFOLDER=steam -DUNSEEN=library,launch,app
-#         -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK=... -P check_layer.cmake
-# Passes when the folder's headers compile together, a header of every
+#         [-DHEADERS_ELSEWHERE=REGEX] -DSOURCE_DIR=... -DBINARY_DIR=...
+#         -DWORK=... -P check_layer.cmake
+# Passes when the folder's headers (but those matching HEADERS_ELSEWHERE,
+# compiled in another build) compile together, a header of every
 # folder in UNSEEN is not found, and no include of the folder climbs out
 # with "..".
 
@@ -65,9 +67,8 @@ endfunction()
 # The folder's own headers, all at once: what they include is within
 # reach, and the compile line itself works.
 file(GLOB own RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${FOLDER}/*.h)
-# The Win32 side's own headers compile with its line alone.
-if(NOT "${TARGET}" STREQUAL "quorvel_win32")
-  list(FILTER own EXCLUDE REGEX "/win32_[^/]*\\.h$")
+if(HEADERS_ELSEWHERE)
+  list(FILTER own EXCLUDE REGEX "${HEADERS_ELSEWHERE}")
 endif()
 set(text "")
 foreach(header IN LISTS own)

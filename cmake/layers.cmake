@@ -8,6 +8,14 @@
 
 set(QUORVEL_LAYERS_DIR ${CMAKE_BINARY_DIR}/layers)
 
+# Headers named win32* belong to the Win32 side of the seam: they are
+# compiled only where Windows' headers are, in the win32 preset.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(QUORVEL_HEADERS_ELSEWHERE "")
+else()
+  set(QUORVEL_HEADERS_ELSEWHERE "/win32[^/]*\\.h$")
+endif()
+
 # quorvel_layer(FOLDER [BELOW FOLDER...] [SEAM] SOURCES FILE...) adds a
 # folder on top of the ones named BELOW (the folders right under it, each
 # added before). It may include from those and from everything they may
@@ -61,6 +69,7 @@ function(quorvel_add_layer_test name target folder)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND}
             -DTARGET=${target} -DFOLDER=${folder} -DUNSEEN=${others}
+            -DHEADERS_ELSEWHERE=${QUORVEL_HEADERS_ELSEWHERE}
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DBINARY_DIR=${CMAKE_BINARY_DIR}
             -DWORK=${CMAKE_BINARY_DIR}/layer-probes/${name}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_layer.cmake)
@@ -83,8 +92,9 @@ function(quorvel_build_layers)
       # includes are held to its root too.
       file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
            ${CMAKE_SOURCE_DIR}/${folder}/*.h)
-      # The Win32 side's own headers are compiled with it alone.
-      list(FILTER headers EXCLUDE REGEX "/win32_[^/]*\\.h$")
+      if(QUORVEL_HEADERS_ELSEWHERE)
+        list(FILTER headers EXCLUDE REGEX "${QUORVEL_HEADERS_ELSEWHERE}")
+      endif()
       list(TRANSFORM headers REPLACE "(.+)" "#include \"\\1\"\n")
       string(JOIN "" text ${headers})
       set(sources ${CMAKE_BINARY_DIR}/layer-headers/${folder}.cpp)
