@@ -9,6 +9,7 @@
 #include "library/random_id.h"
 #include "library/reset.h"
 #include "library/scan.h"
+#include "steam/steam_layout.h"
 #include "steam/steam_root.h"
 
 namespace {
@@ -20,28 +21,6 @@ enum class RunEnd { kLaunch, kExitFailure };
 // a game of tens of thousands of files; a run still going after that is
 // stuck, and waiting on would help no one.
 constexpr uint32_t kRunLockWaitMilliseconds = 10 * 60 * 1000;
-
-}  // namespace
-
-// The log and the settings live next to the executable. A name that
-// does not fit after the folder leaves its path empty: that file then
-// cannot be opened, and the run goes on without it.
-bool FormRunPaths(RunContext* ctx) {
-  PathBuffer folder;
-  if (!platform::GetExecutablePath(&folder))
-    return false;
-  folder.RemoveLastComponent();
-  ctx->executable_folder.HoldFound(folder.view());
-  ctx->log_path = folder;
-  if (!ctx->log_path.Join(kLogFileName))
-    ctx->log_path.Clear();
-  ctx->settings_path = folder;
-  if (!ctx->settings_path.Join(kSettingsFileName))
-    ctx->settings_path.Clear();
-  return true;
-}
-
-namespace {
 
 // The phases up to the fixed Steam path, stopping at the first that ends
 // the run. The log is written out as each phase ends.
@@ -79,6 +58,37 @@ RunEnd RunPhases(RunContext* ctx) {
   return RunEnd::kLaunch;
 }
 
+// The rebuild of one machine is one run's at a time: a second run that
+// started meanwhile would act on listings the first has made stale. The
+// lock is given up before anything is started, so a hanging import or
+// client holds nobody up. A run that cannot have it touches nothing.
+platform::ScopedRunLock TakeRunLock() {
+  platform::LockResult result;
+  return platform::ScopedRunLock(
+      platform::TakeRunLock(kRunLockWaitMilliseconds, &result));
+}
+
+}  // namespace
+
+// The log and the settings live next to the executable. A name that
+// does not fit after the folder leaves its path empty: that file then
+// cannot be opened, and the run goes on without it.
+bool FormRunPaths(RunContext* ctx) {
+  PathBuffer folder;
+  if (!platform::GetExecutablePath(&folder))
+    return false;
+  folder.RemoveLastComponent();
+  // A folder not held opens no log or settings: the run goes on without.
+  (void)ctx->executable_folder.HoldFound(folder.view());
+  ctx->log_path = folder;
+  if (!ctx->log_path.Join(kLogFileName))
+    ctx->log_path.Clear();
+  ctx->settings_path = folder;
+  if (!ctx->settings_path.Join(kSettingsFileName))
+    ctx->settings_path.Clear();
+  return true;
+}
+
 // Frees what the run still holds. On an early end this stands for the
 // process exit, which would close the same things. It comes before the
 // launch: the log's last lines wait in its buffer until it is closed, and
@@ -95,36 +105,9 @@ void ReleaseRun(RunContext* ctx) {
   CloseRunLog(ctx);
 }
 
-// The rebuild of one machine is one run's at a time: a second run that
-// started meanwhile would act on listings the first has made stale. The
-// lock is given up before anything is started, so a hanging import or
-// client holds nobody up. A run that cannot have it touches nothing.
-class ScopedRunLock {
- public:
-  ScopedRunLock() {
-    platform::LockResult result;
-    lock_ = platform::TakeRunLock(kRunLockWaitMilliseconds, &result);
-  }
-  ~ScopedRunLock() { Release(); }
-  ScopedRunLock(const ScopedRunLock&) = delete;
-  ScopedRunLock& operator=(const ScopedRunLock&) = delete;
-
-  bool taken() const { return lock_ != nullptr; }
-  void Release() {
-    if (lock_)
-      platform::ReleaseRunLock(lock_);
-    lock_ = nullptr;
-  }
-
- private:
-  platform::RunLock* lock_ = nullptr;
-};
-
-}  // namespace
-
 int RunQuorvel() {
-  ScopedRunLock lock;
-  if (!lock.taken())
+  platform::ScopedRunLock lock = TakeRunLock();
+  if (!lock.valid())
     return kExitFailure;
   // A drive without media must fail existence tests silently, never with
   // a system dialog; the started programs get the mode we were given.
@@ -135,7 +118,7 @@ int RunQuorvel() {
   // is given up.
   WriteOutRunLog(&ctx);
   ReleaseRun(&ctx);
-  lock.Release();
+  lock.Reset();
   platform::RestoreStartupErrorMode();
   if (end == RunEnd::kExitFailure)
     return kExitFailure;

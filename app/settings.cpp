@@ -5,8 +5,8 @@
 
 #include "base/encoding.h"
 #include "library/whole_file.h"
-#include "platform/delete_matching.h"
-#include "platform/own_file.h"
+#include "guard/delete_matching.h"
+#include "guard/own_file.h"
 #include "steam/steam_layout.h"
 
 // An operator's edits must survive: only a name with nothing at it gets
@@ -15,17 +15,19 @@
 // whole or not at all: one cut short would be kept for good.
 static void CreateDefaultSettings(RunContext* ctx) {
   PathBuffer name;
-  if (!platform::NameInFolder(ctx->executable_folder, ctx->settings_path,
-                              &name) ||
-      platform::IsNameTaken(ctx->executable_folder, name.view()))
+  if (!guard::NameInFolder(ctx->executable_folder, ctx->settings_path,
+                           &name) ||
+      guard::IsNameTaken(ctx->executable_folder, name.view()))
     return;
   // Only a run cut short while it made the file leaves a temporary one,
-  // and the file is then still to be made.
-  platform::DeleteMatchingFiles(ctx->executable_folder, IsRunTemporaryName);
+  // and the file is then still to be made; one that stays only means the
+  // file is made under the next free temporary name.
+  (void)guard::DeleteMatchingFiles(ctx->executable_folder, IsRunTemporaryName);
   std::string bytes = ByteOrderMark(TextEncoding::kUtf16Le);
   AppendEncodedText(TextEncoding::kUtf16Le, kDefaultSettingsText, SIZE_MAX,
                     &bytes);
-  WriteNewWholeFile(ctx->executable_folder, name.view(), bytes);
+  // Settings that cannot be made leave the reader its fallback, no list.
+  (void)WriteNewWholeFile(ctx->executable_folder, name.view(), bytes);
 }
 
 void LoadSettings(RunContext* ctx) {
@@ -40,8 +42,9 @@ void ReadGameIdList(RunContext* ctx) {
   ctx->game_id_list[0] = 0;
   if (ctx->settings_path.empty())
     return;
-  platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
-                              ctx->game_id_list, kGameIdListCapacity,
-                              ctx->settings_path.c_str());
+  // The list is what the reader left in the buffer, empty when nothing.
+  (void)platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
+                                    ctx->game_id_list, kGameIdListCapacity,
+                                    ctx->settings_path.c_str());
   ctx->game_id_list[kGameIdListCapacity - 1] = 0;
 }

@@ -30,8 +30,9 @@ bool PathBuffer::Join(std::u16string_view component) {
   size_t needed = component.size() + (need_separator ? 1 : 0);
   if (needed > kMaxPathLength - size_)
     return false;
+  // The room for both was made sure of above.
   if (need_separator)
-    Append(u"\\");
+    (void)Append(u"\\");
   return Append(component);
 }
 

@@ -14,23 +14,23 @@ class PathBuffer;
 
 // `folder` with each of `names` joined in turn; false, with `out` unusable,
 // when the result would pass 259 units.
-bool JoinPath(std::u16string_view folder,
-              std::initializer_list<std::u16string_view> names,
-              PathBuffer* out);
+[[nodiscard]] bool JoinPath(std::u16string_view folder,
+                            std::initializer_list<std::u16string_view> names,
+                            PathBuffer* out);
 
 class PathBuffer {
  public:
   PathBuffer() { Clear(); }
 
   // Replaces the content; false when `text` is longer than 259 units.
-  bool Assign(std::u16string_view text);
+  [[nodiscard]] bool Assign(std::u16string_view text);
 
   // Appends `text` as it is, with no separator.
-  bool Append(std::u16string_view text);
+  [[nodiscard]] bool Append(std::u16string_view text);
 
   // Appends one component with exactly one backslash between, as the
   // shell's PathAppendW does.
-  bool Join(std::u16string_view component);
+  [[nodiscard]] bool Join(std::u16string_view component);
 
   // Drops the last component and its backslash, keeping a drive root's
   // backslash, as the shell's PathRemoveFileSpecW does.

@@ -27,22 +27,15 @@ class ScopedCheckLock {
  public:
   explicit ScopedCheckLock(CheckState* state) {
     platform::LockResult result;
-    lock_ = platform::TakeRunLock(kCheckLockWaitMilliseconds, &result);
-    ReportLock(state, lock_ != nullptr,
-               result == platform::LockResult::kTimedOut,
+    lock_.Reset(platform::TakeRunLock(kCheckLockWaitMilliseconds, &result));
+    ReportLock(state, lock_.valid(), result == platform::LockResult::kTimedOut,
                platform::LastFailureCode());
   }
-  ~ScopedCheckLock() {
-    if (lock_)
-      platform::ReleaseRunLock(lock_);
-  }
-  ScopedCheckLock(const ScopedCheckLock&) = delete;
-  ScopedCheckLock& operator=(const ScopedCheckLock&) = delete;
 
-  bool taken() const { return lock_ != nullptr; }
+  bool taken() const { return lock_.valid(); }
 
  private:
-  platform::RunLock* lock_ = nullptr;
+  platform::ScopedRunLock lock_;
 };
 
 // Every part, the run's own folders held as the run holds them until the
@@ -59,7 +52,7 @@ void CheckUnderLock(CheckState* state) {
   CheckSettings(state);
   CheckLastRun(state);
   RunContext& run = state->run;
-  for (platform::HeldFolder* held :
+  for (guard::HeldFolder* held :
        {&run.config, &run.common, &run.steamapps, &run.steam_root_folder})
     held->Release();
 }
@@ -94,11 +87,10 @@ void OpenInNotepad(const PathBuffer& report) {
     return;
   std::u16string command = u"\"" + std::u16string(notepad.view()) + u"\" \"" +
                            std::u16string(report.view()) + u"\"";
-  platform::Process* process =
+  // Notepad goes on by itself: its handles are closed at once.
+  platform::ScopedProcess process(
       platform::StartProcess(notepad.c_str(), command.c_str(),
-                             platform::StartupRecord{platform::kShowWindow});
-  if (process)
-    platform::CloseProcess(process);
+                             platform::StartupRecord{platform::kShowWindow}));
 }
 
 }  // namespace

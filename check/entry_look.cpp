@@ -2,7 +2,7 @@
 
 #include "base/text_compare.h"
 #include "check/check_text.h"
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,7 +29,7 @@ EntryLook LookAt(std::u16string_view path) {
   PathBuffer text;
   if (!text.Assign(path))
     return look;
-  platform::ScopedHold itself;
+  guard::ScopedHold itself;
   if (!itself.Hold(text.c_str(), true, platform::HoldFor::kKeeping)) {
     uint32_t error = platform::LastFailureCode();
     look.kind =
@@ -39,7 +39,7 @@ EntryLook LookAt(std::u16string_view path) {
   }
   look.kind = KindOf(itself.facts(), text.view());
   itself.Release();
-  platform::ScopedHold followed;
+  guard::ScopedHold followed;
   if (followed.Hold(text.c_str(), false, platform::HoldFor::kKeeping)) {
     look.leads_somewhere = true;
     look.leads_to_folder =

@@ -6,8 +6,9 @@
 #include "app/run.h"
 #include "check/check_text.h"
 #include "context/log_messages.h"
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "platform/inspection.h"
+#include "steam/steam_layout.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void Line(CheckState* state, std::u16string_view text) {
 // The log as itself, directly in the executable's folder; false, with a
 // line saying why, when there is none to read.
 bool ReadLog(CheckState* state, std::string* bytes) {
-  platform::ScopedHold log;
+  guard::ScopedHold log;
   if (!log.HoldChild(state->run.executable_folder.inside(), kLogFileName, true,
                      platform::HoldFor::kKeeping)) {
     Line(state, u"没有日志 " + std::u16string(state->run.log_path.view()) +

@@ -10,7 +10,7 @@
 #include "check/check_text.h"
 #include "check/entry_look.h"
 #include "check/folder_rights.h"
-#include "platform/own_file.h"
+#include "guard/own_file.h"
 #include "steam/drive_roots.h"
 #include "steam/steam_layout.h"
 #include "steam/steam_root.h"
@@ -57,18 +57,18 @@ void ReportRootFolder(CheckState* state, std::u16string_view relative, bool own,
 
 // A file the run writes anew in a folder it holds as its own: whether
 // what stands there is the run's to replace.
-void ReportRewrittenFile(CheckState* state, const platform::HeldFolder& folder,
+void ReportRewrittenFile(CheckState* state, const guard::HeldFolder& folder,
                          std::u16string_view relative, std::u16string_view name,
                          Severity severity, std::u16string_view consequence) {
   if (!folder.held())
     return;
-  platform::ScopedHold file;
+  guard::ScopedHold file;
   if (!file.HoldChild(folder.inside(), name, true,
                       platform::HoldFor::kKeeping)) {
     Line(state, u"  " + std::u16string(relative) + u"：不存在，下次运行新建。");
     return;
   }
-  if (platform::IsOwnFileFacts(file.facts(), folder.leads_to(), name)) {
+  if (guard::IsOwnFileFacts(file.facts(), folder.leads_to(), name)) {
     Line(state, u"  " + std::u16string(relative) + u"：文件，下次运行重写。");
     return;
   }
@@ -102,11 +102,13 @@ void FindTheSteamRoot(CheckState* state) {
   state->steam_root_found = FindSteamRoot(&run);
   if (!state->steam_root_found)
     return;
+  // A folder that is not held is reported as not the run's own.
   if (run.steamapps.HoldOwn(run.steam_root_folder, kSteamAppsName,
                             platform::HoldFor::kKeeping))
-    run.common.HoldOwn(run.steamapps, kCommonName, platform::HoldFor::kKeeping);
-  run.config.HoldOwn(run.steam_root_folder, kConfigName,
-                     platform::HoldFor::kKeeping);
+    (void)run.common.HoldOwn(run.steamapps, kCommonName,
+                             platform::HoldFor::kKeeping);
+  (void)run.config.HoldOwn(run.steam_root_folder, kConfigName,
+                           platform::HoldFor::kKeeping);
 }
 
 namespace {
@@ -149,7 +151,8 @@ bool ReportSteamRoot(CheckState* state) {
 
 std::u16string_view KindName(std::u16string_view drive_root) {
   PathBuffer root;
-  root.Assign(drive_root);
+  // A drive root from the system's list fits.
+  (void)root.Assign(drive_root);
   switch (platform::QueryDriveKind(root.c_str())) {
     case platform::DriveKind::kRemovable:
       return u"可移动的盘";
@@ -486,7 +489,7 @@ SettingsEncoding EncodingOf(std::string_view bytes) {
 // `what` saying why, when it is no plain file there.
 bool ReadSettingsStart(CheckState* state, std::string* bytes,
                        std::u16string* what) {
-  platform::ScopedHold file;
+  guard::ScopedHold file;
   if (!file.HoldChild(state->run.executable_folder.inside(), kSettingsFileName,
                       true, platform::HoldFor::kKeeping)) {
     *what = u"不存在";

@@ -2,8 +2,8 @@
 
 #include "check/check_text.h"
 #include "check/entry_look.h"
+#include "guard/held_folder.h"
 #include "library/mapping.h"
-#include "platform/held_folder.h"
 #include "platform/inspection.h"
 #include "steam/steam_layout.h"
 
@@ -11,7 +11,7 @@ ManifestLook LookAtManifest(std::u16string_view game_folder,
                             std::u16string_view manifest_name) {
   ManifestLook look;
   PathBuffer path;
-  platform::ScopedHold file;
+  guard::ScopedHold file;
   if (!JoinPath(game_folder, {kSteamAppsName, manifest_name}, &path)) {
     look.why = u"清单文件的路径太长";
     return look;

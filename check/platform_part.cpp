@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "check/check_text.h"
+#include "guard/delete_matching.h"
+#include "guard/directory_link.h"
+#include "guard/held_folder.h"
+#include "guard/own_file.h"
 #include "launch/launch_steam.h"
 #include "library/random_id.h"
-#include "platform/delete_matching.h"
-#include "platform/directory_link.h"
-#include "platform/held_folder.h"
 #include "platform/inspection.h"
-#include "platform/own_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -65,8 +65,9 @@ constexpr char16_t kRandomStep[] = u"系统的随机数来源（CNG 的 RNG）";
 void CheckRandomSource(CheckState* state) {
   OpenRandomSource(&state->run);
   uint8_t bytes[8];
-  bool drawn = state->run.random_source &&
-               platform::DrawRandomBytes(state->run.random_source, bytes);
+  bool drawn =
+      state->run.random_source.valid() &&
+      platform::DrawRandomBytes(state->run.random_source.get(), bytes);
   uint32_t error = platform::LastFailureCode();
   CloseRandomSource(&state->run);
   if (drawn) {
@@ -82,7 +83,7 @@ constexpr char16_t kRegistryStep[] = u"系统文件夹里的 reg.exe";
 
 void CheckRegistryTool(CheckState* state) {
   PathBuffer tool;
-  platform::ScopedHold held;
+  guard::ScopedHold held;
   bool found = FormRegistryToolPath(&tool) &&
                held.Hold(tool.c_str(), false, platform::HoldFor::kKeeping);
   if (found && !(held.facts().attributes & platform::kAttributeDirectory)) {
@@ -100,10 +101,11 @@ constexpr char16_t kRightStep[] = u"“创建符号链接”这项用户权限";
 
 // Enabled for a moment and given back, as each link's call does.
 void CheckSymlinkRight(CheckState* state) {
-  platform::SymlinkRight* right = platform::EnableSymlinkRight();
+  platform::ScopedSymlinkRight right(platform::EnableSymlinkRight());
   uint32_t error = platform::LastFailureCode();
-  platform::RestoreSymlinkRight(right);
-  if (right != nullptr) {
+  bool enabled = right.valid();
+  right.Reset();
+  if (enabled) {
     Passed(state, kRightStep,
            u"这个进程有这项权限，并已为一次调用启用（用完恢复原状）。");
     return;
@@ -148,8 +150,8 @@ namespace {
 // The folders of the tries: the scratch folder in common, the folder the
 // link leads to, and the scratch folder's name.
 struct Scratch {
-  platform::HeldFolder folder;
-  platform::HeldFolder target;
+  guard::HeldFolder folder;
+  guard::HeldFolder target;
   std::u16string name;
   bool linked = false;
 };
@@ -185,8 +187,8 @@ bool MakeScratchFolder(CheckState* state, Scratch* scratch) {
 
 bool CheckFinalPath(CheckState* state, const Scratch& scratch) {
   const platform::EntryFacts& facts = scratch.folder.facts();
-  if (platform::IsRealFolderFacts(facts) &&
-      platform::IsNamedInside(facts, state->run.common.leads_to(),
+  if (guard::IsRealFolderFacts(facts) &&
+      guard::IsNamedInside(facts, state->run.common.leads_to(),
                               scratch.name)) {
     Passed(state, kFinalPathStep,
            facts.named ? facts.final_path.view()
@@ -203,15 +205,14 @@ bool CheckFinalPath(CheckState* state, const Scratch& scratch) {
 
 bool WriteProbeFile(CheckState* state, Scratch* scratch) {
   PathBuffer file_path;
-  platform::File* file = nullptr;
+  platform::ScopedFile file;
   bool written =
       scratch->target.MakeIn(scratch->folder, kTargetName) &&
       JoinPath(scratch->target.path().view(), {kProbeFileName}, &file_path) &&
-      (file = platform::OpenOwnFile(scratch->target, file_path, true)) !=
-          nullptr &&
-      platform::WriteToFile(file, kProbeBytes, sizeof(kProbeBytes) - 1);
+      (file = guard::OpenOwnFile(scratch->target, file_path, true)).valid() &&
+      platform::WriteToFile(file.get(), kProbeBytes, sizeof(kProbeBytes) - 1);
   uint32_t error = platform::LastFailureCode();
-  platform::CloseFile(file);
+  file.Reset();
   if (written) {
     Passed(state, kWriteStep, file_path.view());
     return true;
@@ -222,7 +223,7 @@ bool WriteProbeFile(CheckState* state, Scratch* scratch) {
 }
 
 void CheckLink(CheckState* state, Scratch* scratch) {
-  platform::LinkResult made = platform::MakeDirectoryLink(
+  platform::LinkResult made = guard::MakeDirectoryLink(
       scratch->folder.inside(), kLinkName, scratch->target.path().c_str());
   scratch->linked = made == platform::LinkResult::kMade;
   if (scratch->linked) {
@@ -246,7 +247,7 @@ void CheckFollowLink(CheckState* state, const Scratch& scratch) {
     return;
   }
   PathBuffer through;
-  platform::ScopedHold file;
+  guard::ScopedHold file;
   std::string bytes;
   bool read = JoinPath(scratch.folder.path().view(),
                        {kLinkName, kProbeFileName}, &through) &&
@@ -326,15 +327,15 @@ void CheckRemoveLink(CheckState* state, Scratch* scratch) {
 // step failed before.
 void RemoveScratch(CheckState* state, Scratch* scratch) {
   scratch->target.Release();
-  bool removed = platform::DeleteEntry(scratch->folder, kTargetName,
+  bool removed = guard::DeleteEntry(scratch->folder, kTargetName,
                                        platform::kAttributeDirectory);
   PathBuffer path = scratch->folder.path();
   scratch->folder.Release();
-  removed = platform::DeleteEntry(state->run.common, scratch->name,
+  removed = guard::DeleteEntry(state->run.common, scratch->name,
                                   platform::kAttributeDirectory) &&
             removed;
   uint32_t error = platform::LastFailureCode();
-  platform::ScopedHold left;
+  guard::ScopedHold left;
   if (removed && !left.HoldChild(state->run.common.inside(), scratch->name,
                                  true, platform::HoldFor::kKeeping)) {
     Passed(state, kRemoveStep, u"检查用的文件夹已删除，什么都没留下。");

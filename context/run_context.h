@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/path_buffer.h"
-#include "platform/held_folder.h"
-#include "platform/text_file.h"
+#include "guard/held_folder.h"
+#include "guard/text_file.h"
 #include "platform/platform.h"
 
 // Size of the game-ID list buffer, terminator included.
@@ -17,14 +17,14 @@ struct RunContext {
   PathBuffer log_path;
   PathBuffer settings_path;
   // The executable's folder, where the log and the settings are.
-  platform::HeldFolder executable_folder;
+  guard::HeldFolder executable_folder;
 
   // Value of the settings key, cut to what the buffer holds.
   char16_t game_id_list[kGameIdListCapacity] = {};
 
-  TextFile run_log;
+  guard::TextFile run_log;
 
-  platform::RandomSource* random_source = nullptr;
+  platform::ScopedRandomSource random_source;
   uint64_t random_value = 0;
 
   PathBuffer steam_root;
@@ -35,10 +35,10 @@ struct RunContext {
   // steamapps, common and config only as real folders of the Steam
   // root's own, and a phase may delete or write in one only while it is
   // held so.
-  platform::HeldFolder steam_root_folder;
-  platform::HeldFolder steamapps;
-  platform::HeldFolder common;
-  platform::HeldFolder config;
+  guard::HeldFolder steam_root_folder;
+  guard::HeldFolder steamapps;
+  guard::HeldFolder common;
+  guard::HeldFolder config;
   // The system made no link in common: none is tried again this run.
   bool links_unsupported = false;
 

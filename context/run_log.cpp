@@ -12,8 +12,9 @@ constexpr size_t kMaxMessageArguments = 3;
 void OpenRunLog(RunContext* ctx) {
   if (ctx->log_path.empty())
     return;
-  OpenTextFile(ctx->executable_folder, ctx->log_path, TextEncoding::kUtf16Le,
-               &ctx->run_log);
+  // A log that cannot be opened stays closed: the run goes on without.
+  (void)guard::OpenTextFile(ctx->executable_folder, ctx->log_path,
+                            TextEncoding::kUtf16Le, &ctx->run_log);
 }
 
 // A line allocates once: the time and the arguments stay on the stack,
@@ -33,20 +34,20 @@ void LogLine(RunContext* ctx, const char16_t* message,
     if (count < std::size(all))
       all[count++] = arg;
   }
-  WriteText(&ctx->run_log,
-            FormatText(message, std::span<const FormatArg>(all, count)));
+  guard::WriteText(&ctx->run_log,
+                   FormatText(message, std::span<const FormatArg>(all, count)));
 }
 
 // A log that cannot be written has no one to report to; it only stops
 // taking lines.
 void WriteOutRunLog(RunContext* ctx) {
   if (ctx->run_log.is_open())
-    WriteOutText(&ctx->run_log);
+    (void)guard::WriteOutText(&ctx->run_log);
 }
 
 // As with WriteOutRunLog, a log that could not be written is known to
 // no one but itself.
 void CloseRunLog(RunContext* ctx) {
   if (ctx->run_log.is_open())
-    CloseTextFile(&ctx->run_log);
+    (void)guard::CloseTextFile(&ctx->run_log);
 }

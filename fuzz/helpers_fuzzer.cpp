@@ -220,8 +220,9 @@ void FuzzEscape(FuzzedDataProvider* in) {
       expected.push_back(c);
   }
   PathBuffer out;
+  // Forty units always fit: what the buffer held before must not matter.
   if (in->ConsumeBool())
-    out.Assign(ConsumeText(in, 40));
+    (void)out.Assign(ConsumeText(in, 40));
   bool ok = EscapeBackslashes(path, &out);
   Check(ok == (expected.size() <= kMaxPathLength), kEscapeRule);
   Check(out.c_str()[out.size()] == 0, kEscapeRule);

@@ -4,15 +4,17 @@
 
 #include "context/log_messages.h"
 #include "context/run_log.h"
-#include "platform/directory_link.h"
-#include "platform/held_folder.h"
+#include "guard/attributes.h"
+#include "guard/directory_link.h"
+#include "guard/held_folder.h"
 
 namespace {
 
 // The last name of `path`, ended for the platform's calls.
 PathBuffer LastName(const PathBuffer& path) {
   PathBuffer name;
-  name.Assign(path.view().substr(path.view().rfind(u'\\') + 1));
+  // A part of a path that fits fits too.
+  (void)name.Assign(path.view().substr(path.view().rfind(u'\\') + 1));
   return name;
 }
 
@@ -23,29 +25,27 @@ PathBuffer LastName(const PathBuffer& path) {
 bool IsOwnLeftover(const platform::EntryFacts& facts,
                    const platform::EntryFacts& folder,
                    std::u16string_view name) {
-  constexpr uint32_t kNotMade = platform::kAttributeReadOnly |
-                                platform::kAttributeHidden |
-                                platform::kAttributeSystem;
-  bool directory = (facts.attributes & platform::kAttributeDirectory) != 0;
-  bool link = (facts.attributes & platform::kAttributeReparsePoint) != 0;
-  return platform::IsNamedInside(facts, folder, name) &&
-         !(facts.attributes & kNotMade) &&
-         (directory || (!link && facts.names == 1));
+  return guard::IsNamedInside(facts, folder, name) &&
+         !guard::HasKeptAttributes(facts.attributes) &&
+         (guard::IsFolder(facts.attributes) ||
+          (guard::IsPlainFile(facts.attributes) && facts.names == 1));
 }
 
 // The leftovers of earlier runs in the fixed path's folder go, through
 // its handle; a folder that is not empty stays, as Windows keeps it.
-void RemoveLeftovers(const platform::HeldFolder& folder) {
+void RemoveLeftovers(const guard::HeldFolder& folder) {
   std::vector<platform::DirectoryEntry> entries;
-  platform::ListHeld(folder.inside(), &entries);
+  // A listing cut short leaves the rest for the next run.
+  (void)platform::ListHeld(folder.inside(), &entries);
   for (const platform::DirectoryEntry& entry : entries) {
     if (!IsRunTemporaryName(entry.name))
       continue;
-    platform::ScopedHold leftover;
+    guard::ScopedHold leftover;
     if (leftover.HoldChild(folder.inside(), entry.name, true,
                            platform::HoldFor::kRemoving) &&
         IsOwnLeftover(leftover.facts(), folder.leads_to(), entry.name))
-      platform::RemoveHeld(leftover.get());
+      // One that stays is passed over, as one that cannot be held is.
+      (void)platform::RemoveHeld(leftover.get());
   }
 }
 
@@ -53,10 +53,10 @@ void RemoveLeftovers(const platform::HeldFolder& folder) {
 // name, given its link data, then moved to `name` without replacing. A
 // name someone took meanwhile keeps what they put there, and the link
 // made is taken back; what stands there counts as found.
-bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
+bool LinkWhole(RunContext* ctx, const guard::HeldFolder& folder,
                const PathBuffer& name) {
   PathBuffer temporary;
-  platform::Held* link = nullptr;
+  platform::ScopedHeld link;
   platform::LinkResult made = platform::LinkResult::kTaken;
   // A name that stands, one on its way out among them, is passed over
   // before the try: nothing can be made there.
@@ -64,25 +64,27 @@ bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
        made == platform::LinkResult::kTaken &&
        FormTemporaryName(number, &temporary);
        ++number) {
-    if (!platform::IsNameTaken(folder, temporary.view()))
-      made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
-                                         ctx->steam_root.c_str(), &link);
+    if (!guard::IsNameTaken(folder, temporary.view()))
+      made = guard::MakeDirectoryLink(folder.inside(), temporary.c_str(),
+                                      ctx->steam_root.c_str(), &link);
   }
   if (made != platform::LinkResult::kMade)
     return false;
-  bool moved =
-      platform::RenameHeldInto(link, folder.inside(), name.c_str(), false);
+  bool moved = platform::RenameHeldInto(link.get(), folder.inside(),
+                                        name.c_str(), false);
+  // Taken back; one that cannot be stays under its temporary name, a
+  // leftover the next run removes.
   if (!moved)
-    platform::RemoveHeld(link);
-  platform::ReleaseHeld(link);
-  return moved || platform::IsNameTaken(folder, name.view());
+    (void)platform::RemoveHeld(link.get());
+  return moved || guard::IsNameTaken(folder, name.view());
 }
 
 }  // namespace
 
 bool EnsureFixedSteamPath(RunContext* ctx) {
   PathBuffer fixed;
-  fixed.Assign(kFixedSteamPath);
+  // A constant that fits.
+  (void)fixed.Assign(kFixedSteamPath);
   PathBuffer parent = fixed;
   parent.RemoveLastComponent();
   PathBuffer drive = parent;
@@ -94,14 +96,14 @@ bool EnsureFixedSteamPath(RunContext* ctx) {
   // the fixed path itself, even a link to a Steam root that moved or
   // vanished, is the operator's and stays. Where nothing can be held,
   // only what stands at the fixed path itself counts.
-  platform::HeldFolder root;
-  platform::HeldFolder folder;
+  guard::HeldFolder root;
+  guard::HeldFolder folder;
   bool held = root.HoldFound(drive.view()) &&
               folder.MakeOrHoldFoundIn(root, LastName(parent).view());
   if (held)
     RemoveLeftovers(folder);
   PathBuffer name = LastName(fixed);
-  if (held ? platform::IsNameTaken(folder, name.view()) ||
+  if (held ? guard::IsNameTaken(folder, name.view()) ||
                  LinkWhole(ctx, folder, name)
            : platform::PathExists(kFixedSteamPath))
     return true;

@@ -21,23 +21,18 @@ void ImportRegistryPatch(RunContext* ctx,
     return;
   const FormatArg args[] = {ctx->steam_root.view()};
   std::u16string command = FormatText(kRegistryImportCommand, args);
-  platform::Process* process =
-      platform::StartProcess(tool.c_str(), command.c_str(), startup);
-  if (!process)
-    return;
-  platform::WaitForProcess(process);
-  platform::CloseProcess(process);
+  platform::ScopedProcess process(
+      platform::StartProcess(tool.c_str(), command.c_str(), startup));
+  if (process.valid())
+    platform::WaitForProcess(process.get());
 }
 
 bool StartClient(const platform::StartupRecord& startup) {
   const FormatArg args[] = {std::u16string_view(kFixedSteamPath)};
   std::u16string command = FormatText(kClientCommand, args);
-  platform::Process* process =
-      platform::StartProcess(nullptr, command.c_str(), startup);
-  if (!process)
-    return false;
-  platform::CloseProcess(process);
-  return true;
+  platform::ScopedProcess process(
+      platform::StartProcess(nullptr, command.c_str(), startup));
+  return process.valid();
 }
 
 }  // namespace

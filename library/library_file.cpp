@@ -35,7 +35,7 @@ void AddEntry(RunContext* ctx, int32_t number, std::u16string_view path,
 // Writes the text whole over the library file's name in `folder`; a file
 // that was to be rewritten and was not gets its line, and the run its
 // exit code.
-WholeFile WriteLibraryText(RunContext* ctx, const platform::HeldFolder& folder,
+WholeFile WriteLibraryText(RunContext* ctx, const guard::HeldFolder& folder,
                            const PathBuffer& path) {
   WholeFile result =
       WriteWholeFile(folder, kLibraryFileName, ctx->library_text);
@@ -86,8 +86,9 @@ void AppendLibraryEntry(RunContext* ctx, int32_t number,
 }
 
 void SealLibraryFile(RunContext* ctx) {
+  // A file not rewritten has its line and the run its exit code.
   if (ctx->library_file_wanted)
-    Seal(ctx);
+    (void)Seal(ctx);
 }
 
 // The copy is made from the same bytes, not from whatever the library
@@ -100,7 +101,8 @@ void FinishLibraryFile(RunContext* ctx) {
   PathBuffer copy = ctx->steam_root;
   if (Seal(ctx) != WholeFile::kRefused && ctx->steamapps.own() &&
       copy.Join(kSteamAppsName) && copy.Join(kLibraryFileName))
-    WriteLibraryText(ctx, ctx->steamapps, copy);
+    // As for the library file itself, the line and the exit code tell.
+    (void)WriteLibraryText(ctx, ctx->steamapps, copy);
   ctx->library_text.clear();
   ctx->library_text.shrink_to_fit();
 }

@@ -1,12 +1,14 @@
 #include "library/mapping.h"
 
 #include <string>
+#include <utility>
 
 #include "base/text_compare.h"
 #include "context/run_log.h"
+#include "guard/attributes.h"
+#include "guard/directory_link.h"
+#include "guard/directory_listing.h"
 #include "library/whole_file.h"
-#include "platform/directory_link.h"
-#include "platform/directory_listing.h"
 #include "steam/steam_layout.h"
 
 namespace {
@@ -41,7 +43,7 @@ bool IsManifestInPlace(const platform::EntryFacts& facts,
     return false;
   if (EqualsIgnoreCase(facts.final_path.view(), path.view()))
     return true;
-  platform::ScopedHold folder;
+  guard::ScopedHold folder;
   PathBuffer folder_path;
   PathBuffer expected;
   return folder_path.Assign(game_folder) &&
@@ -55,14 +57,12 @@ bool IsManifestInPlace(const platform::EntryFacts& facts,
 
 bool HoldManifest(std::u16string_view game_folder,
                   std::u16string_view manifest_name, const PathBuffer& path,
-                  platform::ScopedHold* manifest) {
+                  guard::ScopedHold* manifest) {
   if (!manifest->Hold(path.c_str(), true, platform::HoldFor::kKeeping))
     return false;
   const platform::EntryFacts& facts = manifest->facts();
-  constexpr uint32_t kNotPlain = platform::kAttributeDirectory |
-                                 platform::kAttributeReparsePoint |
-                                 platform::kAttributeDevice;
-  return !(facts.attributes & kNotPlain) && facts.names == 1 &&
+  return guard::IsPlainFile(facts.attributes) &&
+         !guard::IsDevice(facts.attributes) && facts.names == 1 &&
          facts.size <= kMaxManifestSize &&
          IsManifestInPlace(facts, game_folder, manifest_name, path);
 }
@@ -75,12 +75,12 @@ namespace {
 void CopyManifest(RunContext* ctx, platform::Held* manifest,
                   std::u16string_view manifest_name) {
   PathBuffer temporary;
-  platform::File* copy = CreateTemporaryFile(ctx->steamapps, manifest,
-                                             kMaxManifestSize, &temporary);
+  platform::ScopedFile copy = CreateTemporaryFile(
+      ctx->steamapps, manifest, kMaxManifestSize, &temporary);
   // A copy that could not be made whole is gone again; the mapping goes
   // on without it, as it does when the first copy of the name won.
-  if (copy)
-    MoveIntoPlace(copy, ctx->steamapps, manifest_name, false);
+  if (copy.valid())
+    (void)MoveIntoPlace(std::move(copy), ctx->steamapps, manifest_name, false);
 }
 
 }  // namespace
@@ -91,11 +91,10 @@ bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name,
   PathBuffer common;
   if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
     return false;
-  platform::DirectoryListing listing(common.view(),
-                                     platform::kEverythingPattern);
+  guard::DirectoryListing listing(common.view(), guard::kEverythingPattern);
   platform::DirectoryEntry entry;
   while (listing.Next(&entry)) {
-    if (platform::IsSubfolderEntry(entry) &&
+    if (guard::IsSubfolderEntry(entry) &&
         (named.empty() || EqualsIgnoreCase(entry.name, named))) {
       *name = entry.name;
       return true;
@@ -118,7 +117,7 @@ bool MapGame(RunContext* ctx, std::u16string_view game_folder,
     return true;
   const std::u16string& game_directory = plan.game_directory;
   const MappingPaths& paths = plan.paths;
-  platform::ScopedHold manifest;
+  guard::ScopedHold manifest;
   if (!HoldManifest(game_folder, manifest_name, paths.source_manifest,
                     &manifest))
     return false;
@@ -129,9 +128,9 @@ bool MapGame(RunContext* ctx, std::u16string_view game_folder,
   manifest.Release();
   bool linked = false;
   if (ctx->common.own() && !ctx->links_unsupported) {
-    platform::LinkResult made = platform::MakeDirectoryLink(
-        ctx->common.handle(), game_directory.c_str(),
-        paths.link_target.c_str());
+    platform::LinkResult made =
+        guard::MakeDirectoryLink(ctx->common.handle(), game_directory.c_str(),
+                                 paths.link_target.c_str());
     linked = made == platform::LinkResult::kMade;
     // Without the right to create links, each further try would only
     // make a folder and take it back again.

@@ -7,7 +7,7 @@
 
 #include "base/path_buffer.h"
 #include "context/run_context.h"
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 
 // The paths of one mapping; any that would pass 259 units skips the game.
 struct MappingPaths {
@@ -43,7 +43,7 @@ bool PlanMapping(const PathBuffer& steam_root, std::u16string_view game_folder,
 // read only so; on false `manifest` may still hold what was opened.
 bool HoldManifest(std::u16string_view game_folder,
                   std::u16string_view manifest_name, const PathBuffer& path,
-                  platform::ScopedHold* manifest);
+                  guard::ScopedHold* manifest);
 
 // Maps the game folder `game_folder` whose manifest is named
 // `manifest_name`. Outcomes are reported only through the run log. False,

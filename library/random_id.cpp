@@ -1,13 +1,13 @@
 #include "library/random_id.h"
 
 void OpenRandomSource(RunContext* ctx) {
-  ctx->random_source = platform::OpenRandomSource();
+  ctx->random_source.Reset(platform::OpenRandomSource());
 }
 
 uint64_t NextRandomId(RunContext* ctx) {
   uint8_t bytes[8];
-  if (ctx->random_source &&
-      platform::DrawRandomBytes(ctx->random_source, bytes)) {
+  if (ctx->random_source.valid() &&
+      platform::DrawRandomBytes(ctx->random_source.get(), bytes)) {
     uint64_t value = 0;
     for (int i = 7; i >= 0; --i)
       value = (value << 8) | bytes[i];
@@ -16,9 +16,4 @@ uint64_t NextRandomId(RunContext* ctx) {
   return ctx->random_value;
 }
 
-void CloseRandomSource(RunContext* ctx) {
-  if (!ctx->random_source)
-    return;
-  platform::CloseRandomSource(ctx->random_source);
-  ctx->random_source = nullptr;
-}
+void CloseRandomSource(RunContext* ctx) { ctx->random_source.Reset(); }

@@ -1,7 +1,7 @@
 #include "library/reset.h"
 
-#include "platform/delete_matching.h"
-#include "platform/directory_listing.h"
+#include "guard/delete_matching.h"
+#include "guard/directory_listing.h"
 #include "steam/steam_layout.h"
 
 namespace {
@@ -13,11 +13,14 @@ void ResetSteamApps(RunContext* ctx) {
   if (!ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,
                               platform::HoldFor::kKeeping))
     return;
+  // What cannot be deleted stays, and the run goes on: a game left in
+  // common or a manifest left in steamapps is the client's to find, and a
+  // temporary file is never read.
   if (ctx->common.HoldOwn(ctx->steamapps, kCommonName,
                           platform::HoldFor::kKeeping))
-    platform::DeleteMatching(ctx->common, platform::kEverythingPattern);
-  platform::DeleteMatching(ctx->steamapps, kManifestPattern);
-  platform::DeleteMatchingFiles(ctx->steamapps, IsRunTemporaryName);
+    (void)guard::DeleteMatching(ctx->common, guard::kEverythingPattern);
+  (void)guard::DeleteMatching(ctx->steamapps, kManifestPattern);
+  (void)guard::DeleteMatchingFiles(ctx->steamapps, IsRunTemporaryName);
 }
 
 }  // namespace
@@ -28,5 +31,6 @@ void ResetSteamRoot(RunContext* ctx) {
   ResetSteamApps(ctx);
   if (ctx->config.HoldOwn(ctx->steam_root_folder, kConfigName,
                           platform::HoldFor::kKeeping))
-    platform::DeleteMatchingFiles(ctx->config, IsRunTemporaryName);
+    // One that stays is passed over: a temporary name is never read.
+    (void)guard::DeleteMatchingFiles(ctx->config, IsRunTemporaryName);
 }

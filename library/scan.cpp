@@ -7,7 +7,8 @@
 #include "library/library_file.h"
 #include "base/text_compare.h"
 #include "library/mapping.h"
-#include "platform/directory_listing.h"
+#include "guard/attributes.h"
+#include "guard/directory_listing.h"
 #include "steam/drive_roots.h"
 #include "steam/steam_layout.h"
 #include "steam/steam_root.h"
@@ -25,7 +26,7 @@ bool FormGameFolderPath(std::u16string_view drive_root,
 // false when there is none or the folder cannot be searched. Further
 // manifests are ignored.
 bool FindFirstManifest(const PathBuffer& steamapps, std::u16string* name) {
-  platform::DirectoryListing listing(steamapps.view(), kManifestPattern);
+  guard::DirectoryListing listing(steamapps.view(), kManifestPattern);
   platform::DirectoryEntry entry;
   if (!listing.Next(&entry))
     return false;
@@ -90,12 +91,12 @@ bool ForEachGameFolder(std::u16string_view drive_root,
   if (!FormStoreFolder(drive_root, &store) ||
       !platform::PathExists(store.c_str()))
     return true;
-  platform::DirectoryListing listing(store.view(), platform::kEverythingPattern);
+  guard::DirectoryListing listing(store.view(), guard::kEverythingPattern);
   if (!listing.opened())
     return false;
   platform::DirectoryEntry entry;
   while (listing.Next(&entry)) {
-    if (platform::IsSubfolderEntry(entry))
+    if (guard::IsSubfolderEntry(entry))
       visit(entry.name);
   }
   return true;

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/path_buffer.h"
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 
 // What became of a file to be made whole.
 enum class WholeFile {
@@ -26,26 +26,28 @@ enum class WholeFile {
 
 // A new file under the first free temporary name in the held
 // `folder`: empty, or a copy of the held file `copy_of` of at most
-// `max_size` bytes. nullptr, with nothing left, when none can be made;
-// `name` then holds no name of use.
-platform::File* CreateTemporaryFile(const platform::HeldFolder& folder,
-                                    platform::Held* copy_of, uint64_t max_size,
-                                    PathBuffer* name);
+// `max_size` bytes. Invalid, with nothing left, when none can be made;
+// `name` then holds no name of use. A file that is not moved into place
+// is taken back with platform::DiscardFile(file.Release()).
+[[nodiscard]] platform::ScopedFile CreateTemporaryFile(
+    const guard::HeldFolder& folder, platform::Held* copy_of,
+    uint64_t max_size, PathBuffer* name);
 
 // Flushes the temporary file `file` and moves it to `name` in `folder`,
 // over a file there only with `replace`, then closes it. False, with the
 // temporary file gone, when a step fails.
-bool MoveIntoPlace(platform::File* file, const platform::HeldFolder& folder,
-                   std::u16string_view name, bool replace);
+[[nodiscard]] bool MoveIntoPlace(platform::ScopedFile file,
+                                 const guard::HeldFolder& folder,
+                                 std::u16string_view name, bool replace);
 
 // Makes `bytes` the whole content of the file `name` in the held folder,
 // replacing the file there when it is the run's own, looked at as itself
 // through the folder just before.
-WholeFile WriteWholeFile(const platform::HeldFolder& folder,
+[[nodiscard]] WholeFile WriteWholeFile(const guard::HeldFolder& folder,
                          std::u16string_view name, std::string_view bytes);
 
 // Makes `bytes` the whole content of a new file `name` in the held
 // folder, only where nothing stands: false when something does (the
 // move replaces nothing), or it cannot be made whole.
-bool WriteNewWholeFile(const platform::HeldFolder& folder,
+[[nodiscard]] bool WriteNewWholeFile(const guard::HeldFolder& folder,
                        std::u16string_view name, std::string_view bytes);

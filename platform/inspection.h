@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace platform {
 
 // Reads the held file from its start, at most `max_bytes` of it. False
 // when it cannot be read (a folder, a device error).
-bool ReadHeldFile(Held* file, size_t max_bytes, std::string* bytes);
+[[nodiscard]] bool ReadHeldFile(Held* file, size_t max_bytes, std::string* bytes);
 
 struct LocalDateTime {
   int year = 0;
@@ -25,10 +25,10 @@ struct LocalDateTime {
   int second = 0;
 };
 
-LocalDateTime ReadLocalDateTime();
+[[nodiscard]] LocalDateTime ReadLocalDateTime();
 
 // When the held entry was last written, in local time.
-bool ReadWriteTime(Held* entry, LocalDateTime* time);
+[[nodiscard]] bool ReadWriteTime(Held* entry, LocalDateTime* time);
 
 // The groups of ordinary users a folder's rights may name; every other
 // account or group is kOther.
@@ -65,7 +65,8 @@ constexpr uint32_t kRightGenericWrite = 0x40000000;
 // (a link at the end is followed, as an open of the path follows it).
 // `unrestricted` tells of a descriptor without an access list, which lets
 // everyone do anything. False when the descriptor cannot be read.
-bool ReadAccessRules(const char16_t* path, std::vector<AccessRule>* rules,
-                     bool* unrestricted);
+[[nodiscard]] bool ReadAccessRules(const char16_t* path,
+                                   std::vector<AccessRule>* rules,
+                                   bool* unrestricted);
 
 }  // namespace platform

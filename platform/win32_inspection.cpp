@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/inspection.h"
-#include "platform/win32_internal.h"
+#include "platform/win32_support.h"
 
 namespace platform {
 
@@ -19,7 +19,7 @@ bool ReadHeldFile(Held* file, size_t max_bytes, std::string* bytes) {
     DWORD chunk = wanted < sizeof(buffer) ? static_cast<DWORD>(wanted)
                                           : static_cast<DWORD>(sizeof(buffer));
     DWORD read = 0;
-    if (!ReadFile(file->handle, buffer, chunk, &read, nullptr)) {
+    if (!ReadFile(file->handle.get(), buffer, chunk, &read, nullptr)) {
       NoteFailure(GetLastError());
       return false;
     }
@@ -52,7 +52,7 @@ LocalDateTime ReadLocalDateTime() {
 
 bool ReadWriteTime(Held* entry, LocalDateTime* time) {
   FILE_BASIC_INFO basic;
-  if (!GetFileInformationByHandleEx(entry->handle, FileBasicInfo, &basic,
+  if (!GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo, &basic,
                                     sizeof(basic))) {
     NoteFailure(GetLastError());
     return false;
@@ -117,7 +117,7 @@ bool ReadAccessRules(const char16_t* path, std::vector<AccessRule>* rules,
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   DWORD error = GetNamedSecurityInfoW(
-      reinterpret_cast<const wchar_t*>(path), SE_FILE_OBJECT,
+      Wide(path), SE_FILE_OBJECT,
       DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
       &descriptor);
   if (error != ERROR_SUCCESS) {

@@ -30,6 +30,18 @@ constexpr char16_t kLibraryFileName[] = u"libraryfolders.vdf";
 // the Steam root, named in the library file and in the client's command.
 constexpr char16_t kFixedSteamPath[] = u"C:\\Fendragate\\8007";
 
+// Next to the executable: the run's log and its settings.
+constexpr char16_t kLogFileName[] = u"Quorvel.log";
+constexpr char16_t kSettingsFileName[] = u"steam_config.ini";
+
+// Command lines of the two programs the run starts: the registry patch
+// in the Steam root's gamepatch folder, imported by the system's
+// registry tool, and the client through the fixed path.
+constexpr char16_t kRegistryToolName[] = u"reg.exe";
+constexpr char16_t kRegistryImportCommand[] =
+    u"reg.exe import %s\\gamepatch\\reg.cfg";
+constexpr char16_t kClientCommand[] = u"%s\\steam.exe -noverifyfiles";
+
 // What a run writes whole or not at all (the library file, its copy, a
 // manifest copy, the fixed path's link) is first made under a name of
 // its own, "~Quorvel-<n>.tmp" with n from 1 to 9999 counting up in a run,

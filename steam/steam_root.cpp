@@ -33,9 +33,10 @@ static bool DriveHasSteamRoot(std::u16string_view drive_root, PathBuffer* root) 
 static void HoldSteamRoot(RunContext* ctx) {
   PathBuffer path = ctx->steam_root;
   path.RemoveLastComponent();
-  platform::HeldFolder store;
+  guard::HeldFolder store;
+  // A Steam root not held is one nothing is done in (see held()).
   if (store.HoldFound(path.view()))
-    ctx->steam_root_folder.HoldFoundIn(store, kSteamRootName);
+    (void)ctx->steam_root_folder.HoldFoundIn(store, kSteamRootName);
 }
 
 bool FindSteamRoot(RunContext* ctx) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/path_buffer.h"
-#include "platform/directory_link.h"
+#include "guard/directory_link.h"
 
 namespace by_path {
 namespace {
@@ -25,21 +25,15 @@ class HeldParent {
     if (name_start == text.size() || !name_.Assign(text.substr(name_start)))
       return;
     platform::EntryFacts facts;
-    held_ = platform::HoldEntry(folder.c_str(), false,
-                                platform::HoldFor::kKeeping, &facts);
+    held_.Reset(platform::HoldEntry(folder.c_str(), false,
+                                    platform::HoldFor::kKeeping, &facts));
   }
-  ~HeldParent() {
-    if (held_)
-      platform::ReleaseHeld(held_);
-  }
-  HeldParent(const HeldParent&) = delete;
-  HeldParent& operator=(const HeldParent&) = delete;
 
-  platform::Held* get() const { return held_; }
+  platform::Held* get() const { return held_.get(); }
   const char16_t* name() const { return name_.c_str(); }
 
  private:
-  platform::Held* held_ = nullptr;
+  platform::ScopedHeld held_;
   PathBuffer name_;
 };
 
@@ -74,7 +68,7 @@ bool CopyToNewFile(const char16_t* from, const char16_t* to,
 
 platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target) {
   HeldParent parent(link);
-  return parent.get() ? platform::MakeDirectoryLink(parent.get(),
+  return parent.get() ? guard::MakeDirectoryLink(parent.get(),
                                                     parent.name(), target)
                       : platform::LinkResult::kRefused;
 }

@@ -1,4 +1,4 @@
-#include "platform/delete_matching.h"
+#include "guard/delete_matching.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ using fake::KindOf;
 
 bool DeleteIn(std::u16string_view folder, std::u16string_view pattern) {
   fake::OwnFolder own(folder);
-  return platform::DeleteMatching(own.folder, pattern);
+  return guard::DeleteMatching(own.folder, pattern);
 }
 
 class DeleteMatchingTest : public testing::Test {
@@ -114,7 +114,7 @@ TEST_F(DeleteMatchingTest, LookAlikeNamesAreNeitherEnteredNorDeleted) {
 TEST_F(DeleteMatchingTest, FolderIsEnteredOnlyWhenItsPathIsARealFolder) {
   fake::AddDirectoryLink(u"D:\\common\\Bravo", u"E:\\games\\Bravo");
   fake::OwnFolder common(u"D:\\common");
-  EXPECT_FALSE(platform::DeleteEntry(common.folder, u"Bravo",
+  EXPECT_FALSE(guard::DeleteEntry(common.folder, u"Bravo",
                                      platform::kAttributeDirectory));
   std::vector<std::u16string> expected = {u"bin", u"data.pak", u"x.acf"};
   EXPECT_EQ(TargetNames(), expected);

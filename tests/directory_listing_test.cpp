@@ -1,4 +1,4 @@
-#include "platform/directory_listing.h"
+#include "guard/directory_listing.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 namespace {
 
 using platform::DirectoryEntry;
-using platform::DirectoryListing;
+using guard::DirectoryListing;
 
 TEST(AddressableNameTest, NamesAPathWouldLeadElsewhereAreNot) {
   struct Case {
@@ -32,7 +32,7 @@ TEST(AddressableNameTest, NamesAPathWouldLeadElsewhereAreNot) {
       {u"LPT\u2074", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::IsAddressableName(c.name), c.addressable)
+    EXPECT_EQ(guard::IsAddressableName(c.name), c.addressable)
         << fake::Utf8(c.name);
 }
 

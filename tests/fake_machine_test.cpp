@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "platform/platform.h"
 #include "tests/by_path.h"
 #include "tests/fake/test_text.h"
@@ -22,8 +22,9 @@ namespace {
 platform::File* OpenForWriting(const char16_t* path) {
   platform::EntryFacts facts;
   platform::File* file = by_path::OpenFileForWriting(path, false, &facts);
-  if (file)
-    platform::EmptyFile(file);
+  if (file) {
+    EXPECT_TRUE(platform::EmptyFile(file));
+  }
   return file;
 }
 
@@ -128,8 +129,8 @@ TEST_F(FakeMachineTest, FaultsRefuseWhatTheyName) {
   EXPECT_FALSE(by_path::CopyToNewFile(u"D:\\open\\a.acf", u"C:\\w\\no.txt"));
   platform::CloseFile(OpenForWriting(u"C:\\w\\yes.txt"));
   {
-    platform::ScopedHold folder;
-    platform::ScopedHold made;
+    guard::ScopedHold folder;
+    guard::ScopedHold made;
     ASSERT_TRUE(folder.Hold(u"C:\\m", false, platform::HoldFor::kKeeping));
     EXPECT_FALSE(made.MakeFolder(folder.get(), u"refused"));
     EXPECT_TRUE(made.MakeFolder(folder.get(), u"made"));
@@ -267,14 +268,14 @@ TEST_F(LinkTest, UnremovableLinksStayWhileEverythingElseGoes) {
       {false, u"C:\\plain.txt", true},
   };
   for (const Case& c : cases) {
-    bool removed = c.directory ? platform::RemoveEmptyDirectory(c.path)
-                               : platform::RemoveFile(c.path);
+    bool removed = c.directory ? by_path::RemoveEmptyDirectory(c.path)
+                               : by_path::RemoveFile(c.path);
     EXPECT_EQ(removed, c.removed) << &c - cases;
     EXPECT_EQ(platform::PathExists(c.path), !removed) << &c - cases;
   }
   EXPECT_EQ(fake::ReadFile(u"C:\\Fendragate\\8007\\steam.exe"), "MZ");
   fake::LinksUnremovable(false);
-  EXPECT_TRUE(platform::RemoveEmptyDirectory(u"C:\\Fendragate\\8007"));
+  EXPECT_TRUE(by_path::RemoveEmptyDirectory(u"C:\\Fendragate\\8007"));
 }
 
 TEST_F(FakeMachineTest, WritesAppendUntilTheFileIsClosed) {

@@ -29,7 +29,7 @@ std::vector<std::u16string> Names(std::initializer_list<const char16_t*> names) 
 class FixedPathTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafeWithSteamRoot(&ctx_);
+    ASSERT_TRUE(fake::ResetCafeWithSteamRoot(&ctx_));
     OpenRunLog(&ctx_);
   }
   bool Ensure() {

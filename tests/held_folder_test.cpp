@@ -1,6 +1,6 @@
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 
-#include "platform/own_file.h"
+#include "guard/own_file.h"
 
 #include <string>
 
@@ -40,9 +40,9 @@ TEST(HeldFolderTest, OwnOnlyWhereTheHandleShowsARealFolderInItsPlace) {
       fake::AddDirectory(u"D:\\top\\sub");
     fake::LinksOpenAsTargets(c.as_targets);
     fake::FinalPathsUnavailable(c.names_nothing);
-    platform::HeldFolder top;
+    guard::HeldFolder top;
     ASSERT_TRUE(top.HoldFound(u"D:\\top")) << c.what;
-    platform::HeldFolder sub;
+    guard::HeldFolder sub;
     EXPECT_EQ(sub.HoldOwn(top, u"sub", platform::HoldFor::kKeeping), c.own)
         << c.what;
     EXPECT_EQ(sub.own(), c.own) << c.what;
@@ -51,10 +51,10 @@ TEST(HeldFolderTest, OwnOnlyWhereTheHandleShowsARealFolderInItsPlace) {
   // A file, or nothing, is no folder of the run's.
   fake::ResetCafeWithDrives(u"D");
   fake::AddFile(u"D:\\top\\file", "x");
-  platform::HeldFolder top;
+  guard::HeldFolder top;
   ASSERT_TRUE(top.HoldFound(u"D:\\top"));
   for (const char16_t* name : {u"file", u"gone"}) {
-    platform::HeldFolder sub;
+    guard::HeldFolder sub;
     EXPECT_FALSE(sub.HoldOwn(top, name, platform::HoldFor::kKeeping))
         << fake::Utf8(name);
   }
@@ -66,9 +66,9 @@ TEST(HeldFolderTest, OwnOnlyWhereTheHandleShowsARealFolderInItsPlace) {
   fake::ResetCafeWithDrives(u"DE");
   ASSERT_TRUE(fake::AddDirectory(u"\\\\?\\" + deep + u"\\steamapps"));
   ASSERT_TRUE(fake::AddDirectoryLink(u"D:\\root", u"\\\\?\\" + deep));
-  platform::HeldFolder root;
+  guard::HeldFolder root;
   ASSERT_TRUE(root.HoldFound(u"D:\\root"));
-  platform::HeldFolder steamapps;
+  guard::HeldFolder steamapps;
   EXPECT_FALSE(
       steamapps.HoldOwn(root, u"steamapps", platform::HoldFor::kKeeping));
 }
@@ -84,17 +84,17 @@ TEST(HeldFolderTest, FileMadeAndRefusedIsNotLeft) {
   std::u16string short_folder =
       u"D:\\" + fake::ShortNameOf(u"D:\\" + a) + u"\\" +
       fake::ShortNameOf(u"D:\\" + a + u"\\" + b);
-  platform::HeldFolder folder;
+  guard::HeldFolder folder;
   ASSERT_TRUE(folder.HoldFound(short_folder));
   PathBuffer path;
   ASSERT_TRUE(path.Assign(short_folder + u"\\steam_config.ini"));
-  EXPECT_EQ(platform::OpenOwnFile(folder, path, true), nullptr);
+  EXPECT_FALSE(guard::OpenOwnFile(folder, path, true).valid());
   EXPECT_FALSE(fake::KindOf(u"\\\\?\\D:\\" + a + u"\\" + b +
                             u"\\steam_config.ini"));
   ASSERT_TRUE(fake::AddFile(u"\\\\?\\D:\\" + a + u"\\" + b + u"\\old.txt",
                             "old"));
   ASSERT_TRUE(path.Assign(short_folder + u"\\old.txt"));
-  EXPECT_EQ(platform::OpenOwnFile(folder, path, false), nullptr);
+  EXPECT_FALSE(guard::OpenOwnFile(folder, path, false).valid());
   EXPECT_EQ(fake::ReadFile(u"\\\\?\\D:\\" + a + u"\\" + b + u"\\old.txt"),
             "old");
   EXPECT_FALSE(fake::AnyFileOpen());

@@ -19,7 +19,7 @@ class LaunchSteamTest : public testing::Test {
  protected:
   void SetUp() override {
     fake::ResetCafeWithDrives(u"D");
-    ctx_.steam_root.Assign(fake::AddSteamRoot(u"D:"));
+    ASSERT_TRUE(ctx_.steam_root.Assign(fake::AddSteamRoot(u"D:")));
     fake::AddDirectoryLink(kFixed, ctx_.steam_root.view());
   }
   RunContext ctx_;

@@ -9,8 +9,8 @@
 #include "context/run_log.h"
 #include "library/random_id.h"
 #include "steam/steam_layout.h"
-#include "tests/by_path.h"
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -39,7 +39,7 @@ std::string Header(const std::string& id) {
 class LibraryFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafeWithSteamRoot(&ctx_);
+    ASSERT_TRUE(fake::ResetCafeWithSteamRoot(&ctx_));
   }
   void Write() {
     OpenRandomSource(&ctx_);
@@ -109,7 +109,7 @@ TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopie
     fake::AddFile(kTheirs, "theirs");
     if (c.layout != kFile) {
       ctx_.config.Release();
-      ASSERT_TRUE(platform::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
+      ASSERT_TRUE(by_path::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
     }
     if (c.layout == kFile)
       fake::AddFile(kLibrary, "old list", c.attributes);

@@ -22,7 +22,7 @@ constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
 class MappingTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafeWithSteamRoot(&ctx_);
+    ASSERT_TRUE(fake::ResetCafeWithSteamRoot(&ctx_));
     OpenRunLog(&ctx_);
   }
   void Map(std::u16string_view game, std::u16string_view manifest) {

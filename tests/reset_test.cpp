@@ -24,7 +24,7 @@ TEST(ResetTest, ClearsCommonAndManifestsAndKeepsTheRest) {
   fake::AddFile(root + u"\\steamapps\\workshop\\appworkshop_570.acf", "w");
 
   RunContext ctx;
-  fake::TakeSteamRoot(&ctx, root);
+  ASSERT_TRUE(fake::TakeSteamRoot(&ctx, root));
   ResetSteamRoot(&ctx);
 
   EXPECT_TRUE(fake::ListNames(root + u"\\steamapps\\common").empty());
@@ -54,7 +54,7 @@ TEST(ResetTest, RemovesTheRunsTemporaryFilesFromSteamappsAndConfig) {
   fake::AddFile(root + u"\\config\\config.vdf", "client");
   fake::AddFile(root + u"\\steamapps\\common\\~Quorvel-5.tmp", "in common");
   RunContext ctx;
-  fake::TakeSteamRoot(&ctx, root);
+  ASSERT_TRUE(fake::TakeSteamRoot(&ctx, root));
   ResetSteamRoot(&ctx);
   std::vector<std::u16string> left = {u"common", u"~Quorvel-1.tmp.bak",
                                       u"~quorvel-2.tmp", u"~Quorvel-3.tmp",
@@ -72,7 +72,7 @@ TEST(ResetTest, SteamRootWithoutSteamappsIsLeftAsItIs) {
   fake::ResetCafeWithDrives(u"D");
   fake::AddFile(u"D:\\mystream\\Steam平台\\steam.exe", "MZ");
   RunContext ctx;
-  fake::TakeSteamRoot(&ctx, u"D:\\mystream\\Steam平台");
+  ASSERT_TRUE(fake::TakeSteamRoot(&ctx, u"D:\\mystream\\Steam平台"));
   ResetSteamRoot(&ctx);
   std::vector<std::u16string> left = {u"steam.exe"};
   EXPECT_EQ(fake::ListNames(u"D:\\mystream\\Steam平台"), left);
@@ -109,7 +109,7 @@ TEST(ResetTest, LinkedSteamappsOrCommonIsLeftWhole) {
     std::vector<std::string> outside_before = fake::DumpTree();
 
     RunContext ctx;
-    fake::TakeSteamRoot(&ctx, root);
+    ASSERT_TRUE(fake::TakeSteamRoot(&ctx, root));
     ResetSteamRoot(&ctx);
 
     EXPECT_EQ(ctx.steamapps.own(), c.steamapps_own) << c.what;
@@ -140,7 +140,7 @@ TEST(ResetTest, LeftoverLinkAtACopysDestinationCreatesNothing) {
   fake::MakeUnlistable(root + u"\\steamapps");
 
   RunContext ctx;
-  fake::TakeSteamRoot(&ctx, root);
+  ASSERT_TRUE(fake::TakeSteamRoot(&ctx, root));
   ResetSteamRoot(&ctx);
   MapGame(&ctx, game, u"appmanifest_570.acf");
 
@@ -156,7 +156,7 @@ TEST(ResetTest, OwnFoldersStayHeld) {
   fake::ResetCafeWithDrives(u"D");
   std::u16string root = fake::AddSteamRoot(u"D:");
   RunContext ctx;
-  fake::TakeSteamRoot(&ctx, root);
+  ASSERT_TRUE(fake::TakeSteamRoot(&ctx, root));
   ResetSteamRoot(&ctx);
   for (std::u16string path : {root, root + u"\\steamapps",
                               root + u"\\steamapps\\common"})

@@ -17,7 +17,7 @@ namespace {
 class RunLogTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafeWithPaths(&ctx_);
+    ASSERT_TRUE(fake::ResetCafeWithPaths(&ctx_));
   }
   RunContext ctx_;
 };

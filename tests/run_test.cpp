@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "base/format.h"
-#include "platform/delete_matching.h"
+#include "guard/delete_matching.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
+#include "guard/text_file.h"
 #include "steam/steam_layout.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
@@ -246,8 +246,8 @@ TEST_F(RunTest, SecondRunRemakesTheFirstRunsMappingsAndLogsOnlyItsOwn) {
   fake::AddDrive(u'F');
   fake::AddGame(u"F:", u"GameD", u"appmanifest_440.acf", u"Delta");
   fake::OwnFolder store(u"E:\\mystream");
-  ASSERT_TRUE(platform::DeleteEntry(store.folder, u"GameC",
-                                    platform::kAttributeDirectory));
+  ASSERT_TRUE(guard::DeleteEntry(store.folder, u"GameC",
+                                 platform::kAttributeDirectory));
   store.folder.Release();
   store.parent.Release();
   fake::SetLocalTime(9, 0, 0);
@@ -363,13 +363,13 @@ TEST_F(RunTest, LargeRunLogsEveryLineInAFewWritesBeforeAnythingStarts) {
 
   EXPECT_EQ(LogLines(), expected);
   size_t log_bytes = fake::ReadFile(fake::kLogPath)->size();
-  ASSERT_GT(log_bytes, 2 * kTextFileBufferSize);
+  ASSERT_GT(log_bytes, 2 * guard::kTextFileBufferSize);
   // The log's mark goes out as the phase that opens it ends; then every
   // write of the log but the last carries a full buffer, short at most of
   // one line that did not fit whole (no line here takes 1 KiB); the
   // library file and its copy go in one write each; nothing else is
   // written.
-  size_t most = 1 + log_bytes / (kTextFileBufferSize - 1024) + 1 + 2;
+  size_t most = 1 + log_bytes / (guard::kTextFileBufferSize - 1024) + 1 + 2;
   EXPECT_LE(fake::OperationCounts().at("WriteToFile"), most);
   ASSERT_EQ(fake::StartedProcesses().size(), 2u);
   for (const fake::StartedProcess& started : fake::StartedProcesses())

@@ -20,7 +20,7 @@ constexpr char16_t kRoot[] = u"D:\\mystream\\Steam平台";
 class ScanTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafeWithSteamRoot(&ctx_);
+    ASSERT_TRUE(fake::ResetCafeWithSteamRoot(&ctx_));
     fake::AddDrive(u'F');
     SetList(u"1418630");
   }

@@ -13,7 +13,7 @@ namespace {
 class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    fake::ResetCafeWithPaths(&ctx_);
+    ASSERT_TRUE(fake::ResetCafeWithPaths(&ctx_));
   }
   std::u16string List() const { return ctx_.game_id_list; }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/directory_listing.h"
+#include "guard/directory_listing.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -54,7 +54,7 @@ TEST(TemporaryNameTest, NoManifestSearchFindsOne) {
   ASSERT_TRUE(fake::AddFile(u"D:\\s\\steamapps\\~Quorvel-9999.tmp", "x"));
   EXPECT_EQ(fake::ShortNameOf(u"D:\\s\\steamapps\\~Quorvel-1.tmp"),
             u"~QUORV~1.TMP");
-  platform::DirectoryListing listing(u"D:\\s\\steamapps", kManifestPattern);
+  guard::DirectoryListing listing(u"D:\\s\\steamapps", kManifestPattern);
   platform::DirectoryEntry entry;
   EXPECT_FALSE(listing.Next(&entry));
 }

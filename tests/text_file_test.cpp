@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "guard/text_file.h"
 
 #include <algorithm>
 #include <optional>
@@ -16,12 +16,12 @@
 namespace {
 
 // Opens `path` in the executable's folder, held as the run holds it.
-bool OpenIn(const char16_t* path, TextEncoding encoding, TextFile* file) {
-  platform::HeldFolder folder;
-  folder.HoldFound(u"C:\\Cafe");
+bool OpenIn(const char16_t* path, TextEncoding encoding,
+            guard::TextFile* file) {
+  guard::HeldFolder folder;
   PathBuffer buffer;
-  buffer.Assign(path);
-  return OpenTextFile(folder, buffer, encoding, file);
+  return folder.HoldFound(u"C:\\Cafe") && buffer.Assign(path) &&
+         guard::OpenTextFile(folder, buffer, encoding, file);
 }
 
 constexpr char16_t kPath[] = u"C:\\Cafe\\out.txt";
@@ -62,35 +62,36 @@ TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
        std::vector<std::u16string>(5000, line)},
       {"one text larger than the buffer between small ones",
        TextEncoding::kUtf8,
-       {line, Repeat(u"平\n", kTextFileBufferSize), line}},
+       {line, Repeat(u"平\n", guard::kTextFileBufferSize), line}},
       {"surrogate pairs and lone halves across refills", TextEncoding::kUtf8,
        std::vector<std::u16string>(
            20000, pair + std::u16string(1, char16_t(0xD800)) + u"x")},
       {"texts that fill the buffer exactly", TextEncoding::kUtf8,
-       std::vector<std::u16string>(3, Repeat(u"a", kTextFileBufferSize / 4))},
+       std::vector<std::u16string>(
+           3, Repeat(u"a", guard::kTextFileBufferSize / 4))},
   };
   for (const Case& c : cases) {
     SetUp();
-    TextFile file;
+    guard::TextFile file;
     ASSERT_TRUE(OpenIn(kPath, c.encoding, &file)) << c.what;
     std::string expected = ByteOrderMark(c.encoding);
     size_t largest = 0;
     uint64_t larger_than_the_buffer = 0;
     for (const std::u16string& text : c.texts) {
-      WriteText(&file, text);
+      guard::WriteText(&file, text);
       std::string bytes = fake::EncodeText(c.encoding, text);
       expected += bytes;
-      if (bytes.size() > kTextFileBufferSize)
+      if (bytes.size() > guard::kTextFileBufferSize)
         ++larger_than_the_buffer;
       else
         largest = std::max(largest, bytes.size());
     }
-    EXPECT_TRUE(CloseTextFile(&file)) << c.what;
+    EXPECT_TRUE(guard::CloseTextFile(&file)) << c.what;
     EXPECT_EQ(fake::ReadFile(kPath), expected) << c.what;
     // Every write but the last carries a full buffer, short at most of
     // one text that did not fit whole, or of the bytes of one unit where
     // a text larger than the buffer is cut.
-    uint64_t most = expected.size() / (kTextFileBufferSize - largest - 3) + 1 +
+    uint64_t most = expected.size() / (guard::kTextFileBufferSize - largest - 3) + 1 +
                     larger_than_the_buffer;
     EXPECT_LE(Count("WriteToFile"), most) << c.what;
     EXPECT_FALSE(fake::AnyFileOpen()) << c.what;
@@ -98,12 +99,11 @@ TEST_F(TextFileTest, BytesAreThoseOfOneWritePerText) {
 }
 
 TEST_F(TextFileTest, NothingReachesTheDiskBeforeCloseUnlessTheBufferFills) {
-  TextFile file;
+  guard::TextFile file;
   ASSERT_TRUE(OpenIn(kPath, TextEncoding::kUtf16Le, &file));
-  for (int i = 0; i < 100; ++i)
-    WriteText(&file, u"a line\n");
+  for (int i = 0; i < 100; ++i) guard::WriteText(&file, u"a line\n");
   EXPECT_EQ(fake::ReadFile(kPath), "");
-  CloseTextFile(&file);
+  guard::CloseTextFile(&file);
   // What fits the buffer goes in one write.
   EXPECT_EQ(Count("WriteToFile"), 1u);
   EXPECT_EQ(fake::ReadFile(kPath)->size(), 2u + 100 * 16);
@@ -113,29 +113,29 @@ TEST_F(TextFileTest, NothingReachesTheDiskBeforeCloseUnlessTheBufferFills) {
 // or close on what is not open pass, where on Windows a closed handle's
 // value may by then be another file's.
 TEST_F(TextFileTest, FileThatIsNotOpenWritesNothing) {
-  TextFile never_opened;
+  guard::TextFile never_opened;
   uint64_t calls = FileCalls();
-  WriteText(&never_opened, u"lost");
-  CloseTextFile(&never_opened);
+  guard::WriteText(&never_opened, u"lost");
+  guard::CloseTextFile(&never_opened);
   EXPECT_EQ(FileCalls(), calls);
 
   fake::MakeUncreatable(kPath);
-  TextFile refused;
+  guard::TextFile refused;
   EXPECT_FALSE(OpenIn(kPath, TextEncoding::kUtf8, &refused));
   calls = FileCalls();
-  WriteText(&refused, u"lost");
-  CloseTextFile(&refused);
+  guard::WriteText(&refused, u"lost");
+  guard::CloseTextFile(&refused);
   EXPECT_EQ(FileCalls(), calls);
   EXPECT_FALSE(fake::KindOf(kPath));
 
   constexpr char16_t kOther[] = u"C:\\Cafe\\other.txt";
-  TextFile closed;
+  guard::TextFile closed;
   ASSERT_TRUE(OpenIn(kOther, TextEncoding::kUtf8, &closed));
-  WriteText(&closed, u"kept\n");
-  CloseTextFile(&closed);
+  guard::WriteText(&closed, u"kept\n");
+  guard::CloseTextFile(&closed);
   calls = FileCalls();
-  WriteText(&closed, u"lost");
-  CloseTextFile(&closed);
+  guard::WriteText(&closed, u"lost");
+  guard::CloseTextFile(&closed);
   EXPECT_EQ(FileCalls(), calls);
   EXPECT_EQ(fake::ReadFile(kOther), "\xEF\xBB\xBFkept\r\n");
 }
@@ -159,11 +159,11 @@ TEST_F(TextFileTest, EveryWriteEndsAtTheEndOfAText) {
     if (bytes && (written.empty() || written.back() != bytes->size()))
       written.push_back(bytes->size());
   });
-  TextFile file;
+  guard::TextFile file;
   ASSERT_TRUE(OpenIn(kPath, TextEncoding::kUtf16Le, &file));
   for (const std::u16string& text : texts)
-    WriteText(&file, text);
-  EXPECT_TRUE(CloseTextFile(&file));
+    guard::WriteText(&file, text);
+  EXPECT_TRUE(guard::CloseTextFile(&file));
   fake::SetBetweenOperations(nullptr);
   EXPECT_EQ(fake::ReadFile(kPath), all);
   EXPECT_GT(written.size(), 3u);
@@ -177,19 +177,19 @@ TEST_F(TextFileTest, EveryWriteEndsAtTheEndOfAText) {
 TEST_F(TextFileTest, FailedWriteIsKnownAndNothingFollowsIt) {
   fake::AddDrive(u'D');
   fake::AddDirectory(u"D:\\w");
-  platform::HeldFolder folder;
+  guard::HeldFolder folder;
   ASSERT_TRUE(folder.HoldFound(u"D:\\w"));
   PathBuffer path;
-  path.Assign(u"D:\\w\\out.txt");
-  TextFile file;
-  ASSERT_TRUE(OpenTextFile(folder, path, TextEncoding::kUtf8, &file));
-  EXPECT_TRUE(WriteOutText(&file));
+  ASSERT_TRUE(path.Assign(u"D:\\w\\out.txt"));
+  guard::TextFile file;
+  ASSERT_TRUE(guard::OpenTextFile(folder, path, TextEncoding::kUtf8, &file));
+  EXPECT_TRUE(guard::WriteOutText(&file));
   fake::FillDriveAfter(u'D', 10);
-  WriteText(&file, u"0123456789abcdef\n");
-  EXPECT_FALSE(WriteOutText(&file));
+  guard::WriteText(&file, u"0123456789abcdef\n");
+  EXPECT_FALSE(guard::WriteOutText(&file));
   uint64_t writes = Count("WriteToFile");
-  WriteText(&file, u"more\n");
-  EXPECT_FALSE(CloseTextFile(&file));
+  guard::WriteText(&file, u"more\n");
+  EXPECT_FALSE(guard::CloseTextFile(&file));
   EXPECT_EQ(Count("WriteToFile"), writes);
   EXPECT_FALSE(fake::AnyFileOpen());
 }

@@ -27,8 +27,8 @@ void WriteSameBytes(const char16_t* path) {
   platform::EntryFacts facts;
   platform::File* file = by_path::OpenFileForWriting(path, false, &facts);
   ASSERT_NE(file, nullptr);
-  platform::EmptyFile(file);
-  platform::WriteToFile(file, bytes.data(), bytes.size());
+  EXPECT_TRUE(platform::EmptyFile(file));
+  EXPECT_TRUE(platform::WriteToFile(file, bytes.data(), bytes.size()));
   platform::CloseFile(file);
 }
 
@@ -39,8 +39,8 @@ void CopyOver(const char16_t* path) {
   platform::File* file = by_path::OpenFileForWriting(path, false, &facts);
   if (!file)
     return;
-  platform::EmptyFile(file);
-  platform::WriteToFile(file, bytes.data(), bytes.size());
+  EXPECT_TRUE(platform::EmptyFile(file));
+  EXPECT_TRUE(platform::WriteToFile(file, bytes.data(), bytes.size()));
   platform::CloseFile(file);
 }
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/directory_link.h"
-#include "platform/held_folder.h"
+#include "guard/directory_link.h"
+#include "guard/held_folder.h"
 #include "platform/platform.h"
 #include "tests/by_path.h"
 #include "tests/contract/contract_machine.h"
@@ -185,7 +185,7 @@ std::string ListText(const std::u16string& pattern, const ListWay& way) {
   if (!listing)
     return "none";
   for (const std::u16string& path : way.removed)
-    platform::RemoveFile(path.c_str());
+    by_path::RemoveFile(path.c_str());
   std::vector<std::string> names;
   do {
     names.push_back(fake::Utf8(entry.name));
@@ -264,7 +264,7 @@ platform::HoldFor PurposeOf(const std::u16string& text) {
 std::string HoldText(const std::vector<std::u16string>& a) {
   if (a.size() != 3)
     return "(bad step)";
-  platform::ScopedHold held;
+  guard::ScopedHold held;
   if (!held.Hold(a[0].c_str(), a[1] == u"itself", PurposeOf(a[2])))
     return "refused";
   return FactsText(held.facts());
@@ -275,8 +275,8 @@ std::string HoldText(const std::vector<std::u16string>& a) {
 std::string HoldInText(const std::vector<std::u16string>& a) {
   if (a.size() != 4)
     return "(bad step)";
-  platform::ScopedHold folder;
-  platform::ScopedHold held;
+  guard::ScopedHold folder;
+  guard::ScopedHold held;
   if (!folder.Hold(a[0].c_str(), false, platform::HoldFor::kKeeping))
     return "not held";
   if (!held.HoldChild(folder.get(), a[1], a[2] == u"itself", PurposeOf(a[3])))
@@ -288,8 +288,8 @@ std::string HoldInText(const std::vector<std::u16string>& a) {
 std::string MakeFolderInText(const std::vector<std::u16string>& a) {
   if (a.size() != 2)
     return "(bad step)";
-  platform::ScopedHold folder;
-  platform::ScopedHold made;
+  guard::ScopedHold folder;
+  guard::ScopedHold made;
   if (!folder.Hold(a[0].c_str(), false, platform::HoldFor::kKeeping))
     return "not held";
   return OkOr(made.MakeFolder(folder.get(), a[1]));
@@ -299,7 +299,7 @@ std::string MakeFolderInText(const std::vector<std::u16string>& a) {
 std::string ListHeldText(const std::vector<std::u16string>& a) {
   if (a.size() != 2)
     return "(bad step)";
-  platform::ScopedHold held;
+  guard::ScopedHold held;
   std::vector<platform::DirectoryEntry> entries;
   if (!held.Hold(a[0].c_str(), true, PurposeOf(a[1])) ||
       !platform::ListHeld(held.get(), &entries))
@@ -318,7 +318,7 @@ bool ReplaceOf(const std::u16string& text) { return text == u"replace"; }
 std::string RenameFileText(const std::vector<std::u16string>& a) {
   if (a.size() != 4)
     return "(bad step)";
-  platform::ScopedHold folder;
+  guard::ScopedHold folder;
   if (!folder.Hold(a[1].c_str(), false, platform::HoldFor::kKeeping))
     return "not held";
   platform::EntryFacts facts;
@@ -337,8 +337,8 @@ std::string RenameFileText(const std::vector<std::u16string>& a) {
 std::string RenameHeldText(const std::vector<std::u16string>& a) {
   if (a.size() != 5)
     return "(bad step)";
-  platform::ScopedHold folder;
-  platform::ScopedHold held;
+  guard::ScopedHold folder;
+  guard::ScopedHold held;
   if (!folder.Hold(a[2].c_str(), false, platform::HoldFor::kKeeping) ||
       !held.Hold(a[0].c_str(), true, PurposeOf(a[1])))
     return "not held";
@@ -352,20 +352,21 @@ std::string LinkMovedText(const std::vector<std::u16string>& a) {
   if (a.size() != 3)
     return "(bad step)";
   size_t slash = a[0].rfind(u'\\');
-  platform::ScopedHold folder;
+  guard::ScopedHold folder;
   if (slash == std::u16string::npos ||
       !folder.Hold(a[0].substr(0, slash).c_str(), false,
                    platform::HoldFor::kKeeping))
     return "not held";
-  platform::Held* link = nullptr;
-  platform::LinkResult made = platform::MakeDirectoryLink(
+  platform::ScopedHeld link;
+  platform::LinkResult made = guard::MakeDirectoryLink(
       folder.get(), a[0].substr(slash + 1).c_str(), a[1].c_str(), &link);
   if (made != platform::LinkResult::kMade)
     return LinkResultText(made);
-  bool moved = platform::RenameHeldInto(link, folder.get(), a[2].c_str(), false);
+  bool moved =
+      platform::RenameHeldInto(link.get(), folder.get(), a[2].c_str(), false);
+  // Taken back as the run does; the reply says only that it did not move.
   if (!moved)
-    platform::RemoveHeld(link);
-  platform::ReleaseHeld(link);
+    (void)platform::RemoveHeld(link.get());
   return moved ? "moved" : "taken back";
 }
 
@@ -398,7 +399,7 @@ std::string DiscardText(const std::u16string& path) {
 std::string RemoveChildText(const std::vector<std::u16string>& a) {
   if (a.size() != 2)
     return "(bad step)";
-  platform::ScopedHold held;
+  guard::ScopedHold held;
   if (!held.Hold(a[0].c_str(), true, platform::HoldFor::kKeeping))
     return "not held";
   return OkOr(platform::RemoveChild(held.get(), a[1].c_str()));
@@ -406,7 +407,7 @@ std::string RemoveChildText(const std::vector<std::u16string>& a) {
 
 // Removing as the reset removes: on the handle of the entry itself.
 std::string RemoveHeldText(const std::u16string& path) {
-  platform::ScopedHold held;
+  guard::ScopedHold held;
   if (!held.Hold(path.c_str(), true, platform::HoldFor::kRemoving))
     return "refused";
   return OkOr(platform::RemoveHeld(held.get()));
@@ -417,7 +418,7 @@ std::string SetHeldText(const std::vector<std::u16string>& a,
                         const std::vector<std::string>& f) {
   if (a.size() != 3)
     return "(bad step)";
-  platform::ScopedHold held;
+  guard::ScopedHold held;
   if (!held.Hold(a[0].c_str(), true, PurposeOf(a[1])))
     return "not held";
   return OkOr(platform::SetHeldAttributes(held.get(), NumberOf(f[2], 16)));
@@ -516,10 +517,10 @@ std::string Perform(const lines::Line& step, Others* others) {
     return OkOr(by_path::CopyToNewFile(
         p(0), p(1), f.size() > 2 ? NumberOf(f[2], 10) : UINT64_MAX));
   if (op == "set-attributes" && f.size() == 2)
-    return OkOr(platform::SetAttributes(
+    return OkOr(by_path::SetAttributes(
         p(0), NumberOf(f[1], 16)));
-  if (op == "rmdir") return OkOr(platform::RemoveEmptyDirectory(p(0)));
-  if (op == "rm") return OkOr(platform::RemoveFile(p(0)));
+  if (op == "rmdir") return OkOr(by_path::RemoveEmptyDirectory(p(0)));
+  if (op == "rm") return OkOr(by_path::RemoveFile(p(0)));
   if (op == "move") return OkOr(MoveAsOther(arg(0), arg(1)));
   if (op == "junction") return OkOr(JunctionAsOther(arg(0), arg(1)));
   if (op == "read") {

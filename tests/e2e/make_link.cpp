@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "tests/by_path.h"
 
 namespace {
@@ -20,7 +20,7 @@ bool RemoveThroughItsFolder(const wchar_t* link) {
   if (slash == std::u16string::npos) return false;
   std::u16string folder_path = path.substr(0, slash);
   if (folder_path.size() == 2) folder_path += u'\\';
-  platform::HeldFolder folder;
+  guard::HeldFolder folder;
   return folder.HoldFound(folder_path) &&
          platform::RemoveChild(folder.inside(),
                                path.substr(slash + 1).c_str());

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/delete_matching.h"
-#include "platform/held_folder.h"
-#include "platform/own_file.h"
+#include "guard/delete_matching.h"
+#include "guard/held_folder.h"
+#include "guard/own_file.h"
 #include "platform/platform.h"
 #include "tests/by_path.h"
 #include "tests/e2e/unix_link.h"
@@ -18,7 +18,7 @@ namespace {
 int failures = 0;
 
 // The current folder, held as the run holds the executable's.
-bool HoldCurrentFolder(platform::HeldFolder* folder) {
+bool HoldCurrentFolder(guard::HeldFolder* folder) {
   wchar_t path[MAX_PATH];
   DWORD length = GetCurrentDirectoryW(MAX_PATH, path);
   if (length == 0 || length >= MAX_PATH) return false;
@@ -26,10 +26,12 @@ bool HoldCurrentFolder(platform::HeldFolder* folder) {
       reinterpret_cast<const char16_t*>(path), length));
 }
 
-PathBuffer InCurrentFolder(const platform::HeldFolder& folder,
+void Fail(const char* what, DWORD error);
+
+PathBuffer InCurrentFolder(const guard::HeldFolder& folder,
                            std::u16string_view name) {
   PathBuffer path = folder.path();
-  path.Join(name);
+  if (!path.Join(name)) Fail("a name does not fit the current folder", 0);
   return path;
 }
 
@@ -131,14 +133,10 @@ void FileWithAnotherNameIsNotRewritten() {
     if (opened == nullptr || facts.names != 2)
       Fail("the handle does not tell the second name", GetLastError());
     platform::CloseFile(opened);
-    platform::HeldFolder here;
+    guard::HeldFolder here;
     if (!HoldCurrentFolder(&here)) Fail("the current folder was not held", 0);
-    platform::File* file =
-        platform::OpenOwnFile(here, InCurrentFolder(here, kOurs), false);
-    if (file != nullptr) {
-      platform::CloseFile(file);
+    if (guard::OpenOwnFile(here, InCurrentFolder(here, kOurs), false).valid())
       Fail("a file with another name was opened for writing", 0);
-    }
     if (by_path::CopyToNewFile(kSource, kOurs))
       Fail("a copy replaced a file with another name", 0);
     char bytes[16] = {};
@@ -186,9 +184,10 @@ void FileWithAnotherNameKeepsItsAttributes() {
       !SetFileAttributesW(theirs, FILE_ATTRIBUTE_READONLY)) {
     Fail("the read-only file with two names could not be made", GetLastError());
   } else {
-    platform::HeldFolder here;
+    guard::HeldFolder here;
     if (!HoldCurrentFolder(&here)) Fail("the current folder was not held", 0);
-    platform::DeleteEntry(here, kOurs, FILE_ATTRIBUTE_READONLY);
+    // Refused or not, the other name's bit is what is looked at.
+    (void)guard::DeleteEntry(here, kOurs, FILE_ATTRIBUTE_READONLY);
     DWORD attributes = GetFileAttributesW(theirs);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         !(attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -208,8 +207,8 @@ void HeldFolderStaysWhereItIs() {
     Fail("the folder to hold could not be made", GetLastError());
     return;
   }
-  platform::HeldFolder here;
-  platform::HeldFolder held;
+  guard::HeldFolder here;
+  guard::HeldFolder held;
   if (!HoldCurrentFolder(&here) ||
       !held.HoldOwn(here, u"held_here", platform::HoldFor::kKeeping)) {
     Fail("a real folder was not held as one of the run's own", GetLastError());
@@ -224,7 +223,7 @@ void HeldFolderStaysWhereItIs() {
     if (RemoveDirectoryW(kFolder)) Fail("a held folder was removed", 0);
     held.Release();
   }
-  platform::HeldFolder going;
+  guard::HeldFolder going;
   if (!going.HoldOwn(here, u"held_here", platform::HoldFor::kRemoving) ||
       !platform::RemoveHeld(going.handle()))
     Fail("a held folder could not be removed on its handle", GetLastError());
@@ -303,14 +302,10 @@ void FileSymlinkIsRefusedOnItsHandle() {
     std::printf("\n");
     platform::CloseFile(opened);
   }
-  platform::HeldFolder held;
+  guard::HeldFolder held;
   if (!HoldCurrentFolder(&held)) Fail("the current folder was not held", 0);
-  platform::File* file =
-      platform::OpenOwnFile(held, InCurrentFolder(held, kLink), false);
-  if (file != nullptr) {
-    platform::CloseFile(file);
+  if (guard::OpenOwnFile(held, InCurrentFolder(held, kLink), false).valid())
     Fail("a file symlink was opened as one of the run's own files", 0);
-  }
   char bytes[16] = {};
   if (ReadBytes(kTarget, bytes, sizeof(bytes)) != 6 ||
       std::memcmp(bytes, "theirs", 6) != 0)
@@ -336,7 +331,7 @@ void LinkNotSetLeavesNoFolder() {
     Fail("the folder made for the link was left", 0);
 }
 
-int main() {
+int wmain() {
   LinkNotSetLeavesNoFolder();
   FileSymlinkIsRefusedOnItsHandle();
   HeldFolderStaysWhereItIs();

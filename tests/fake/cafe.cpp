@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/run.h"
+#include "library/reset.h"
 #include "steam/steam_layout.h"
+#include "steam/steam_root.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -14,13 +17,15 @@ OwnFolder::OwnFolder(std::u16string_view path) {
   std::u16string parent_path(path.substr(0, slash));
   if (parent_path.size() == 2)
     parent_path += u'\\';
-  parent.HoldFound(parent_path);
-  folder.HoldOwn(parent, path.substr(slash + 1), platform::HoldFor::kKeeping);
+  // What is not held shows in folder.own(), which the tests look at.
+  (void)parent.HoldFound(parent_path);
+  (void)folder.HoldOwn(parent, path.substr(slash + 1),
+                       platform::HoldFor::kKeeping);
 }
 
-void TakeSteamRoot(RunContext* ctx, std::u16string_view root) {
-  ctx->steam_root.Assign(root);
-  ctx->steam_root_folder.HoldFound(root);
+bool TakeSteamRoot(RunContext* ctx, std::u16string_view root) {
+  return FindSteamRoot(ctx) && ctx->steam_root.view() == root &&
+         ctx->steam_root_folder.held();
 }
 
 void ResetCafe() {
@@ -38,32 +43,28 @@ void ResetCafeWithDrives(std::u16string_view letters) {
     AddDrive(letter);
 }
 
-void ResetCafeWithPaths(RunContext* ctx) {
-  // Holds on the machine that goes must not outlive it.
-  for (platform::HeldFolder* held :
-       {&ctx->executable_folder, &ctx->steam_root_folder,
-        &ctx->steamapps, &ctx->common, &ctx->config})
-    held->Release();
-  // Nor what a run learned of it.
+bool ResetCafeWithPaths(RunContext* ctx) {
+  // What the run holds on the machine that goes must not outlive it, nor
+  // what it learned of it, or the names it gave.
+  ReleaseRun(ctx);
   ctx->links_unsupported = false;
   ResetCafe();
-  ctx->executable_folder.HoldFound(u"C:\\Cafe");
-  ctx->log_path.Assign(kLogPath);
-  ctx->settings_path.Assign(kSettingsPath);
+  return FormRunPaths(ctx) && ctx->executable_folder.held() &&
+         ctx->log_path.view() == kLogPath &&
+         ctx->settings_path.view() == kSettingsPath;
 }
 
-void ResetCafeWithSteamRoot(RunContext* ctx) {
-  ResetCafeWithPaths(ctx);
+bool ResetCafeWithSteamRoot(RunContext* ctx) {
+  bool paths = ResetCafeWithPaths(ctx);
   AddDrive(u'D');
   AddDrive(u'E');
-  TakeSteamRoot(ctx, AddSteamRoot(u"D:"));
-  // The new café's steamapps, common and config, empty, held as the
-  // reset leaves them held.
-  ctx->steamapps.HoldOwn(ctx->steam_root_folder, kSteamAppsName,
-                         platform::HoldFor::kKeeping);
-  ctx->common.HoldOwn(ctx->steamapps, kCommonName, platform::HoldFor::kKeeping);
-  ctx->config.HoldOwn(ctx->steam_root_folder, kConfigName,
-                      platform::HoldFor::kKeeping);
+  std::u16string root = AddSteamRoot(u"D:");
+  if (!paths || !TakeSteamRoot(ctx, root))
+    return false;
+  // The new café's steamapps, common and config, empty, held by the
+  // reset.
+  ResetSteamRoot(ctx);
+  return ctx->steamapps.own() && ctx->common.own() && ctx->config.own();
 }
 
 std::u16string AddSteamRoot(std::u16string_view drive) {

@@ -22,12 +22,13 @@ constexpr char16_t kRegistryToolPath[] = u"C:\\Windows\\system32\\reg.exe";
 // steamapps and common, from its parent held as found.
 struct OwnFolder {
   explicit OwnFolder(std::u16string_view path);
-  platform::HeldFolder parent;
-  platform::HeldFolder folder;
+  guard::HeldFolder parent;
+  guard::HeldFolder folder;
 };
 
-// `ctx` takes `root` as the Steam root, holding it as discovery does.
-void TakeSteamRoot(RunContext* ctx, std::u16string_view root);
+// Discovery (FindSteamRoot) run on the café; true when it found and
+// holds the Steam root `root`.
+[[nodiscard]] bool TakeSteamRoot(RunContext* ctx, std::u16string_view root);
 
 // A fresh machine with drive C: holding C:\Cafe and the executable, and
 // the system's registry tool.
@@ -36,15 +37,17 @@ void ResetCafe();
 // A fresh café with the empty drives named in `letters` ("DE") besides C:.
 void ResetCafeWithDrives(std::u16string_view letters);
 
-// A fresh café and `ctx` as the paths phase leaves it: C:\Cafe held, the
-// log and the settings next to the executable.
-void ResetCafeWithPaths(RunContext* ctx);
+// A fresh café and `ctx` as the paths phase (FormRunPaths) leaves it,
+// after the release phase (ReleaseRun) let go of the café before: C:\Cafe
+// held, the log and the settings next to the executable. False when the
+// phase did not leave it so.
+[[nodiscard]] bool ResetCafeWithPaths(RunContext* ctx);
 
-// A fresh café with drives D: and E:, the Steam root on D:, and `ctx`
-// pointing at it and at the log next to the executable, holding what the
-// paths phase, discovery and the reset leave held (steamapps, common and
-// config among them).
-void ResetCafeWithSteamRoot(RunContext* ctx);
+// A fresh café with drives D: and E:, the Steam root on D:, and `ctx` as
+// the paths phase, discovery (FindSteamRoot) and the reset
+// (ResetSteamRoot) leave it, steamapps, common and config held. False
+// when they did not.
+[[nodiscard]] bool ResetCafeWithSteamRoot(RunContext* ctx);
 
 // `drive` + "\mystream\Steam平台" with steamapps\common, config, gamepatch
 // and steam.exe; returns the Steam root's path.

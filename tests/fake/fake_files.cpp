@@ -1,5 +1,6 @@
-// The file operations of the platform on the in-memory machine, each
-// refusing what NTFS and Win32 refuse.
+// The file operations of the platform on the in-memory machine, and the
+// tests' own calls by path, each refusing what NTFS and Win32 refuse.
+#include "tests/by_path.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -352,6 +353,13 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   return LinkResult::kMade;
 }
 
+}  // namespace platform
+
+// The calls by path that only the tests make (tests/by_path.h).
+namespace by_path {
+
+using fake::Location;
+
 bool SetAttributes(const char16_t* path, uint32_t attributes) {
   if (!fake::Count("SetAttributes"))
     return false;
@@ -388,4 +396,4 @@ bool RemoveFile(const char16_t* path) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace by_path

@@ -14,8 +14,8 @@ void ReadFacts(const Node& node, platform::EntryFacts* facts) {
   facts->size = node.kind == NodeKind::kFile ? node.bytes.size() : 0;
   facts->final_path.Clear();
   facts->named = !TheMachine().final_paths_unavailable;
-  if (facts->named)
-    facts->final_path.Assign(FinalPathOf(node));
+  // One longer than a path buffer stays empty, as Win32's side leaves it.
+  if (facts->named) (void)facts->final_path.Assign(FinalPathOf(node));
 }
 
 Node* HeldFolderNode(const platform::Held* folder) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 
-namespace platform {
+namespace guard {
 
 // Deletes every entry of the held `folder` whose long name matches
 // `name_pattern` ("*.*", "*.acf"), and every matching entry in its
@@ -22,20 +22,20 @@ namespace platform {
 // False when a matching entry stayed or may have: a folder on the way
 // could not be listed to its end, or held. Nothing happens in a folder
 // that is not held as the run's own.
-bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern);
+[[nodiscard]] bool DeleteMatching(const HeldFolder& folder, std::u16string_view name_pattern);
 
 // Deletes every plain file directly in the held `folder` (no folder, no
 // link) whose long name `is_match` takes, through the handle the run
 // makes its files through (a folder held as found may lead through a
 // link), as DeleteMatching deletes. False when one stayed or may have.
 // Nothing happens in a folder that is not held.
-bool DeleteMatchingFiles(const HeldFolder& folder,
-                         bool (*is_match)(std::u16string_view name));
+[[nodiscard]] bool DeleteMatchingFiles(const HeldFolder& folder,
+                                       bool (*is_match)(std::u16string_view name));
 
 // Deletes the entry `name` of the held `folder`, of the attributes its
 // listing gave: a link as itself, a folder depth first with everything in
 // it, a file. False when it is still there.
-bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
+[[nodiscard]] bool DeleteEntry(const HeldFolder& folder, std::u16string_view name,
                  uint32_t attributes);
 
-}  // namespace platform
+}  // namespace guard

@@ -1,14 +1,16 @@
-#include "platform/text_file.h"
+#include "guard/text_file.h"
 
-#include "platform/own_file.h"
+#include "guard/own_file.h"
 
-bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
+namespace guard {
+
+bool OpenTextFile(const HeldFolder& folder, const PathBuffer& path,
                   TextEncoding encoding, TextFile* out, bool create_only) {
-  out->file = platform::OpenOwnFile(folder, path, create_only);
+  out->file = guard::OpenOwnFile(folder, path, create_only);
   out->encoding = encoding;
   out->pending.clear();
   out->failed = false;
-  if (!out->file)
+  if (!out->file.valid())
     return false;
   out->pending.reserve(kTextFileBufferSize);
   out->pending.append(ByteOrderMark(encoding));
@@ -19,7 +21,7 @@ bool WriteOutText(TextFile* file) {
   if (!file->is_open())
     return false;
   if (!file->failed && !file->pending.empty())
-    file->failed = !platform::WriteToFile(file->file, file->pending.data(),
+    file->failed = !platform::WriteToFile(file->file.get(), file->pending.data(),
                                           file->pending.size());
   file->pending.clear();
   return !file->failed;
@@ -54,7 +56,8 @@ bool CloseTextFile(TextFile* file) {
     return false;
   bool written = WriteOutText(file);
   file->pending.shrink_to_fit();
-  platform::CloseFile(file->file);
-  file->file = nullptr;
+  file->file.Reset();
   return written;
 }
+
+}  // namespace guard

@@ -1,12 +1,10 @@
-#include "platform/own_file.h"
+#include "guard/own_file.h"
 
-namespace platform {
+#include "guard/attributes.h"
+
+namespace guard {
 
 namespace {
-
-constexpr uint32_t kKeptAttributes = kAttributeReadOnly | kAttributeHidden |
-                                     kAttributeSystem | kAttributeDirectory |
-                                     kAttributeReparsePoint;
 
 std::u16string_view LastComponent(std::u16string_view path) {
   size_t slash = path.rfind(u'\\');
@@ -15,9 +13,11 @@ std::u16string_view LastComponent(std::u16string_view path) {
 
 }  // namespace
 
-bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
+bool IsOwnFileFacts(const platform::EntryFacts& facts,
+                    const platform::EntryFacts& parent,
                     std::u16string_view name) {
-  return (facts.attributes & kKeptAttributes) == 0 && facts.names == 1 &&
+  return IsPlainFile(facts.attributes) &&
+         !HasKeptAttributes(facts.attributes) && facts.names == 1 &&
          IsNamedInside(facts, parent, name);
 }
 
@@ -30,28 +30,26 @@ bool NameInFolder(const HeldFolder& folder, const PathBuffer& path,
          expected.view() == path.view() && name->Assign(last);
 }
 
-File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
-                  bool create_only) {
+platform::ScopedFile OpenOwnFile(const HeldFolder& folder,
+                                 const PathBuffer& path, bool create_only) {
   PathBuffer own_name;
   if (!NameInFolder(folder, path, &own_name))
-    return nullptr;
+    return {};
   std::u16string_view name = own_name.view();
-  EntryFacts facts;
-  File* file =
-      OpenFileForWriting(folder.inside(), own_name.c_str(), create_only, &facts);
-  if (!file)
-    return nullptr;
+  platform::EntryFacts facts;
+  platform::ScopedFile file(platform::OpenFileForWriting(
+      folder.inside(), own_name.c_str(), create_only, &facts));
+  if (!file.valid())
+    return {};
   // A file that was there keeps its content until it is known to be ours;
   // one this open made, and then found not to be ours, goes again.
   if (!IsOwnFileFacts(facts, folder.leads_to(), name)) {
-    DiscardFile(file);
-    return nullptr;
+    platform::DiscardFile(file.Release());
+    return {};
   }
-  if (!create_only && !EmptyFile(file)) {
-    CloseFile(file);
-    return nullptr;
-  }
+  if (!create_only && !platform::EmptyFile(file.get()))
+    return {};
   return file;
 }
 
-}  // namespace platform
+}  // namespace guard

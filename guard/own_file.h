@@ -7,16 +7,17 @@
 #include <string_view>
 
 #include "base/path_buffer.h"
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "platform/platform.h"
 
-namespace platform {
+namespace guard {
 
 // A plain file of the run's own: not a folder or a link, one name only
 // (another name's content would change too), not read-only, hidden or
 // system (kept by whoever set them), and `name` directly in the folder
 // of `parent`.
-bool IsOwnFileFacts(const EntryFacts& facts, const EntryFacts& parent,
+bool IsOwnFileFacts(const platform::EntryFacts& facts,
+                    const platform::EntryFacts& parent,
                     std::u16string_view name);
 
 // The last component of `path` when `path` is `folder`'s own path joined
@@ -29,7 +30,8 @@ bool NameInFolder(const HeldFolder& folder, const PathBuffer& path,
 // It is opened by its name through the folder's handle, so a path that
 // leads elsewhere by now cannot take it there. nullptr, with nothing
 // written, when what is there is not the run's own.
-File* OpenOwnFile(const HeldFolder& folder, const PathBuffer& path,
-                  bool create_only);
+[[nodiscard]] platform::ScopedFile OpenOwnFile(const HeldFolder& folder,
+                                               const PathBuffer& path,
+                                               bool create_only);
 
-}  // namespace platform
+}  // namespace guard

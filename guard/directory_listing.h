@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace guard {
 
 // Every entry of a folder, as FindFirstFileW reads the pattern.
 constexpr char16_t kEverythingPattern[] = u"*.*";
@@ -25,27 +25,27 @@ bool IsAddressableName(std::u16string_view name);
 // passed over.
 class DirectoryListing {
  public:
-  DirectoryListing(std::u16string_view folder, std::u16string_view name_pattern);
-  ~DirectoryListing();
-  DirectoryListing(const DirectoryListing&) = delete;
-  DirectoryListing& operator=(const DirectoryListing&) = delete;
+  DirectoryListing(std::u16string_view folder,
+                   std::u16string_view name_pattern);
 
   // False when the folder could not be listed or the system found no
   // match at all.
-  bool opened() const { return listing_ != nullptr; }
+  bool opened() const { return listing_.valid(); }
 
   // The next entry in the file system's order; false at the end.
-  bool Next(DirectoryEntry* entry);
+  [[nodiscard]] bool Next(platform::DirectoryEntry* entry);
 
   // After Next said false: true when the listing gave every entry, false
   // when it could not be opened or failed on the way.
-  bool complete() const { return listing_ && ListedToTheEnd(listing_); }
+  bool complete() const {
+    return listing_.valid() && platform::ListedToTheEnd(listing_.get());
+  }
 
  private:
-  Listing* listing_ = nullptr;
+  platform::ScopedListing listing_;
   bool first_pending_ = false;
   std::u16string name_pattern_;
-  DirectoryEntry first_;
+  platform::DirectoryEntry first_;
 };
 
-}  // namespace platform
+}  // namespace guard

@@ -6,15 +6,16 @@
 
 #include "platform/platform.h"
 
-namespace platform {
+namespace guard {
 
 // Makes `name` in the held folder a directory symbolic link to the
 // absolute path `target` (MakeLinkIn), with the right to create symbolic
 // links enabled for the call. kUnsupported when the token holds no such
 // right or the file system sets no link's data. With `made_link`, a link
 // made is handed out still open as it was made (see MakeLinkIn).
-LinkResult MakeDirectoryLink(Held* folder, const char16_t* name,
-                             const char16_t* target,
-                             Held** made_link = nullptr);
+[[nodiscard]] platform::LinkResult MakeDirectoryLink(platform::Held* folder,
+                                       const char16_t* name,
+                                       const char16_t* target,
+                                       platform::ScopedHeld* made_link = nullptr);
 
-}  // namespace platform
+}  // namespace guard

@@ -1,8 +1,9 @@
-#include "platform/directory_listing.h"
+#include "guard/directory_listing.h"
 
 #include "base/text_compare.h"
+#include "guard/attributes.h"
 
-namespace platform {
+namespace guard {
 
 namespace {
 
@@ -32,8 +33,7 @@ bool IsDeviceName(std::u16string_view name) {
 }  // namespace
 
 bool IsAddressableName(std::u16string_view name) {
-  if (name.empty() || IsDotEntry(name))
-    return false;
+  if (name.empty() || IsDotEntry(name)) return false;
   if (name.back() == u'.' || name.back() == u' ')
     return false;
   return !IsDeviceName(name);
@@ -45,23 +45,18 @@ DirectoryListing::DirectoryListing(std::u16string_view folder,
   PathBuffer search;
   if (!search.Assign(folder) || !search.Join(name_pattern))
     return;
-  listing_ = FindFirst(search.c_str(), &first_);
-  first_pending_ = listing_ != nullptr;
+  listing_.Reset(platform::FindFirst(search.c_str(), &first_));
+  first_pending_ = listing_.valid();
 }
 
-DirectoryListing::~DirectoryListing() {
-  if (listing_)
-    FindClose(listing_);
-}
-
-bool DirectoryListing::Next(DirectoryEntry* entry) {
-  if (!listing_)
+bool DirectoryListing::Next(platform::DirectoryEntry* entry) {
+  if (!listing_.valid())
     return false;
   for (;;) {
     if (first_pending_) {
       *entry = first_;
       first_pending_ = false;
-    } else if (!FindNext(listing_, entry)) {
+    } else if (!platform::FindNext(listing_.get(), entry)) {
       return false;
     }
     if (IsAddressableName(entry->name) &&
@@ -70,4 +65,4 @@ bool DirectoryListing::Next(DirectoryEntry* entry) {
   }
 }
 
-}  // namespace platform
+}  // namespace guard

@@ -11,14 +11,16 @@
 
 #include "base/encoding.h"
 #include "base/path_buffer.h"
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 #include "platform/platform.h"
+
+namespace guard {
 
 // Encoded bytes are held back until this many are waiting.
 constexpr size_t kTextFileBufferSize = 64 * 1024;
 
 struct TextFile {
-  platform::File* file = nullptr;
+  platform::ScopedFile file;
   TextEncoding encoding = TextEncoding::kUtf16Le;
   // Encoded bytes not yet written, room for a full buffer taken at open.
   std::string pending;
@@ -26,14 +28,14 @@ struct TextFile {
   // written to it, and nothing more is written.
   bool failed = false;
 
-  bool is_open() const { return file != nullptr; }
+  bool is_open() const { return file.valid(); }
 };
 
 // Opens the file at `path`, directly in `folder`, from its start, not
 // shared, and writes the byte-order mark; with `create_only`, only where
 // nothing stands. False, with `out` left closed, when it cannot be opened
-// or is not the run's own to write (see platform/own_file.h).
-bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
+// or is not the run's own to write (see guard/own_file.h).
+[[nodiscard]] bool OpenTextFile(const guard::HeldFolder& folder, const PathBuffer& path,
                   TextEncoding encoding, TextFile* out,
                   bool create_only = false);
 
@@ -44,9 +46,11 @@ bool OpenTextFile(const platform::HeldFolder& folder, const PathBuffer& path,
 void WriteText(TextFile* file, std::u16string_view text);
 
 // Writes what is held back; false when this or an earlier write failed.
-bool WriteOutText(TextFile* file);
+[[nodiscard]] bool WriteOutText(TextFile* file);
 
 // Writes what is held back and closes an open file; does nothing on a
 // closed one. False when a write failed. Whoever reads the file or
 // starts another program must close it first.
 bool CloseTextFile(TextFile* file);
+
+}  // namespace guard

@@ -9,30 +9,29 @@
 #include "base/path_buffer.h"
 #include "platform/platform.h"
 
-namespace platform {
+namespace guard {
 
-// One entry held open, closed by its owner on every path.
+// One entry held open with the facts its handle gave, closed by its
+// owner (platform::ScopedHeld) on every path.
 class ScopedHold {
  public:
-  ScopedHold() = default;
-  ~ScopedHold() { Release(); }
-  ScopedHold(const ScopedHold&) = delete;
-  ScopedHold& operator=(const ScopedHold&) = delete;
 
-  bool Hold(const char16_t* path, bool as_itself, HoldFor purpose);
+  [[nodiscard]] bool Hold(const char16_t* path, bool as_itself, platform::HoldFor purpose);
   // The entry `name` of the held folder `folder`, through its handle.
-  bool HoldChild(Held* folder, std::u16string_view name, bool as_itself,
-                 HoldFor purpose);
+  [[nodiscard]] bool HoldChild(platform::Held* folder,
+                               std::u16string_view name, bool as_itself,
+                               platform::HoldFor purpose);
   // A new folder `name` made in `folder`, held from the moment it is made.
-  bool MakeFolder(Held* folder, std::u16string_view name);
+  [[nodiscard]] bool MakeFolder(platform::Held* folder,
+                                std::u16string_view name);
   void Release();
 
-  Held* get() const { return held_; }
-  const EntryFacts& facts() const { return facts_; }
+  platform::Held* get() const { return held_.get(); }
+  const platform::EntryFacts& facts() const { return facts_; }
 
  private:
-  Held* held_ = nullptr;
-  EntryFacts facts_;
+  platform::ScopedHeld held_;
+  platform::EntryFacts facts_;
 };
 
 // True when `facts` are those of the entry named `name` directly inside
@@ -40,13 +39,19 @@ class ScopedHold {
 // show that a link was opened (one Windows implementation opens a link's
 // target even when asked for the link), the place tells. Where the file
 // system gives no final paths at all, the handle's other facts decide.
-bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent,
+bool IsNamedInside(const platform::EntryFacts& facts,
+                   const platform::EntryFacts& parent,
                    std::u16string_view name);
 
 // A real folder that is itself there: no link, no junction.
-bool IsRealFolderFacts(const EntryFacts& facts);
+bool IsRealFolderFacts(const platform::EntryFacts& facts);
 
 class HeldFolder;
+
+// A path can name the entry `name` of the held folder: the folder's path
+// joined with it fits a path buffer. What no path can name, the run
+// leaves as it is.
+bool PathCanName(const HeldFolder& folder, std::u16string_view name);
 
 // Something stands at `name` in the held folder: the entry itself, a
 // link whose target is missing too, or one the folder lists under it that
@@ -63,19 +68,19 @@ class HeldFolder {
   // The folder at `path` as the run finds it: an operator may have made
   // it a link, which is worked through and is itself held so that it
   // keeps leading where it led. False when no folder is there.
-  bool HoldFound(std::u16string_view path);
+  [[nodiscard]] bool HoldFound(std::u16string_view path);
 
   // The folder `name` inside `parent` as the run finds it, opened through
   // the parent's handle: the same as HoldFound on the joined path, but
   // wherever a path to `parent` may lead by now.
-  bool HoldFoundIn(const HeldFolder& parent, std::u16string_view name);
+  [[nodiscard]] bool HoldFoundIn(const HeldFolder& parent, std::u16string_view name);
 
   // The folder `name` inside `parent` as one of the run's own, opened
   // through the parent's handle: a real folder, not a link, directly
   // inside `parent`, as its handle tells. False, with nothing held, for
   // anything else.
-  bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
-               HoldFor purpose);
+  [[nodiscard]] bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
+               platform::HoldFor purpose);
 
   // The folder `name` made inside `parent` as the run's own, held from
   // the moment it is made. False, with nothing held, when anything stands
@@ -84,7 +89,7 @@ class HeldFolder {
 
   // The folder `name` inside `parent`: made there as the run's own when
   // nothing stands there, else held as found.
-  bool MakeOrHoldFoundIn(const HeldFolder& parent, std::u16string_view name);
+  [[nodiscard]] bool MakeOrHoldFoundIn(const HeldFolder& parent, std::u16string_view name);
 
   void Release();
 
@@ -95,21 +100,23 @@ class HeldFolder {
 
   const PathBuffer& path() const { return path_; }
   // The facts of the folder the path leads to, its final path among them.
-  const EntryFacts& leads_to() const {
+  const platform::EntryFacts& leads_to() const {
     return through_.get() ? through_.facts() : self_.facts();
   }
   // The hold on the folder itself, for removing it.
-  Held* handle() const { return self_.get(); }
+  platform::Held* handle() const { return self_.get(); }
   // The hold on the folder the path leads to, through which its entries
   // are opened and made.
-  Held* inside() const { return through_.get() ? through_.get() : self_.get(); }
-  const EntryFacts& facts() const { return self_.facts(); }
+  platform::Held* inside() const {
+    return through_.get() ? through_.get() : self_.get();
+  }
+  const platform::EntryFacts& facts() const { return self_.facts(); }
 
  private:
   // A link found is held through as well, so that it keeps leading where
   // it led: opened through `parent` by `name` when a parent is given, else
   // by the path. What it leads to must be a folder.
-  bool HoldThrough(Held* parent, std::u16string_view name);
+  bool HoldThrough(platform::Held* parent, std::u16string_view name);
 
   ScopedHold self_;
   ScopedHold through_;
@@ -117,4 +124,4 @@ class HeldFolder {
   bool own_ = false;
 };
 
-}  // namespace platform
+}  // namespace guard

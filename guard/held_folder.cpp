@@ -1,45 +1,46 @@
-#include "platform/held_folder.h"
+#include "guard/held_folder.h"
 
 #include <vector>
 
 #include "base/text_compare.h"
+#include "guard/attributes.h"
 
-namespace platform {
+namespace guard {
 
-bool ScopedHold::Hold(const char16_t* path, bool as_itself, HoldFor purpose) {
+bool ScopedHold::Hold(const char16_t* path, bool as_itself,
+                      platform::HoldFor purpose) {
   Release();
-  held_ = HoldEntry(path, as_itself, purpose, &facts_);
-  return held_ != nullptr;
+  held_.Reset(platform::HoldEntry(path, as_itself, purpose, &facts_));
+  return held_.valid();
 }
 
-bool ScopedHold::HoldChild(Held* folder, std::u16string_view name,
-                           bool as_itself, HoldFor purpose) {
+bool ScopedHold::HoldChild(platform::Held* folder, std::u16string_view name,
+                           bool as_itself, platform::HoldFor purpose) {
   Release();
   PathBuffer own_name;
   if (folder == nullptr || !own_name.Assign(name))
     return false;
-  held_ = platform::HoldChild(folder, own_name.c_str(), as_itself, purpose,
-                              &facts_);
-  return held_ != nullptr;
+  held_.Reset(platform::HoldChild(folder, own_name.c_str(), as_itself,
+                                  purpose, &facts_));
+  return held_.valid();
 }
 
-bool ScopedHold::MakeFolder(Held* folder, std::u16string_view name) {
+bool ScopedHold::MakeFolder(platform::Held* folder, std::u16string_view name) {
   Release();
   PathBuffer own_name;
   if (folder == nullptr || !own_name.Assign(name))
     return false;
-  held_ = MakeFolderIn(folder, own_name.c_str(), &facts_);
-  return held_ != nullptr;
+  held_.Reset(platform::MakeFolderIn(folder, own_name.c_str(), &facts_));
+  return held_.valid();
 }
 
 void ScopedHold::Release() {
-  if (held_)
-    ReleaseHeld(held_);
-  held_ = nullptr;
-  facts_ = EntryFacts();
+  held_.Reset();
+  facts_ = platform::EntryFacts();
 }
 
-bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent_facts,
+bool IsNamedInside(const platform::EntryFacts& facts,
+                   const platform::EntryFacts& parent_facts,
                    std::u16string_view name) {
   // A file system that names none of its objects leaves the handle's own
   // facts to tell. A name that did not fit, or one given for one of the
@@ -63,15 +64,19 @@ bool IsNamedInside(const EntryFacts& facts, const EntryFacts& parent_facts,
          EqualsIgnoreCase(path.substr(start), name);
 }
 
-bool IsRealFolderFacts(const EntryFacts& facts) {
-  return (facts.attributes & kAttributeDirectory) &&
-         !(facts.attributes & kAttributeReparsePoint);
+bool PathCanName(const HeldFolder& folder, std::u16string_view name) {
+  PathBuffer path;
+  return path.Assign(folder.path().view()) && path.Join(name);
+}
+
+bool IsRealFolderFacts(const platform::EntryFacts& facts) {
+  return IsRealFolder(facts.attributes);
 }
 
 bool HeldFolder::HoldFound(std::u16string_view path) {
   Release();
   if (!path_.Assign(path) ||
-      !self_.Hold(path_.c_str(), true, HoldFor::kKeeping) ||
+      !self_.Hold(path_.c_str(), true, platform::HoldFor::kKeeping) ||
       !HoldThrough(nullptr, path)) {
     Release();
     return false;
@@ -84,7 +89,8 @@ bool HeldFolder::HoldFoundIn(const HeldFolder& parent,
   Release();
   if (!parent.held() || !path_.Assign(parent.path().view()) ||
       !path_.Join(name) ||
-      !self_.HoldChild(parent.inside(), name, true, HoldFor::kKeeping) ||
+      !self_.HoldChild(parent.inside(), name, true,
+                       platform::HoldFor::kKeeping) ||
       !HoldThrough(parent.inside(), name)) {
     Release();
     return false;
@@ -108,19 +114,20 @@ bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
   return MakeIn(parent, name) || HoldFoundIn(parent, name);
 }
 
-bool HeldFolder::HoldThrough(Held* parent, std::u16string_view name) {
-  if (self_.facts().attributes & kAttributeReparsePoint) {
-    bool held =
-        parent ? through_.HoldChild(parent, name, false, HoldFor::kKeeping)
-               : through_.Hold(path_.c_str(), false, HoldFor::kKeeping);
+bool HeldFolder::HoldThrough(platform::Held* parent, std::u16string_view name) {
+  if (IsLink(self_.facts().attributes)) {
+    bool held = parent ? through_.HoldChild(parent, name, false,
+                                            platform::HoldFor::kKeeping)
+                       : through_.Hold(path_.c_str(), false,
+                                       platform::HoldFor::kKeeping);
     if (!held)
       return false;
   }
-  return (leads_to().attributes & kAttributeDirectory) != 0;
+  return IsFolder(leads_to().attributes);
 }
 
 bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
-                         HoldFor purpose) {
+                         platform::HoldFor purpose) {
   Release();
   if (!parent.held() || !path_.Assign(parent.path().view()) ||
       !path_.Join(name) ||
@@ -136,12 +143,14 @@ bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
 
 bool IsNameTaken(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold entry;
-  if (entry.HoldChild(folder.inside(), name, true, HoldFor::kKeeping))
+  if (entry.HoldChild(folder.inside(), name, true,
+                      platform::HoldFor::kKeeping))
     return true;
-  std::vector<DirectoryEntry> entries;
+  std::vector<platform::DirectoryEntry> entries;
+  // What a listing cut short gave still stands.
   if (folder.held())
-    ListHeld(folder.inside(), &entries);
-  for (const DirectoryEntry& listed : entries) {
+    (void)platform::ListHeld(folder.inside(), &entries);
+  for (const platform::DirectoryEntry& listed : entries) {
     if (EqualsIgnoreCase(listed.name, name))
       return true;
   }
@@ -155,4 +164,4 @@ void HeldFolder::Release() {
   own_ = false;
 }
 
-}  // namespace platform
+}  // namespace guard
