@@ -13,4 +13,4 @@ constexpr uint32_t kCheckLockWaitMilliseconds = 60 * 1000;
 
 // Runs the check and returns the exit code: 0 when it found no problem,
 // 1 when it found one, 2 when it could not check (or write its report).
-int RunCheck();
+[[nodiscard]] int RunCheck();

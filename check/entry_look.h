@@ -24,7 +24,7 @@ struct EntryLook {
 
 // A link is an entry with a reparse point, or one whose handle names
 // another place than the path (as Wine opens a Unix symlink's target).
-EntryLook LookAt(std::u16string_view path);
+[[nodiscard]] EntryLook LookAt(std::u16string_view path);
 
 // "文件夹", "文件", "链接，通向 D:\x", "链接，通向的地方不存在", "不存在".
 std::u16string DescribeEntry(const EntryLook& look);

@@ -35,4 +35,5 @@ struct RightsFinding {
 // Authenticated Users, INTERACTIVE, Guests) at `path` that give any of
 // `rights`; a descriptor without an access list gives everyone all. Deny
 // entries are not weighed against them: a grant is reported as found.
-RightsFinding FindOrdinaryWriters(const char16_t* path, uint32_t rights);
+[[nodiscard]] RightsFinding FindOrdinaryWriters(const char16_t* path,
+                                                uint32_t rights);

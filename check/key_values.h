@@ -46,8 +46,8 @@ enum class KeyValuesError {
 
 // Reads `bytes` into `out`, the top-level entries in order; on any error
 // `out` is left empty.
-KeyValuesError ReadKeyValues(std::string_view bytes,
-                             std::vector<KeyValue>* out);
+[[nodiscard]] KeyValuesError ReadKeyValues(std::string_view bytes,
+                                           std::vector<KeyValue>* out);
 
 // The value at the end of `keys`: each key found among the entries of the
 // block before it (the first one among `entries`), without regard to

@@ -15,4 +15,5 @@ void CheckLastRun(CheckState* state);
 // True when `line` (a log line without its time, its tab and its line
 // end) is what the log message `format` writes: its first "%s" is the
 // time, every further "%s" any text.
-bool MatchesLogMessage(std::u16string_view line, std::u16string_view format);
+[[nodiscard]] bool MatchesLogMessage(std::u16string_view line,
+                                     std::u16string_view format);

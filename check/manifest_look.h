@@ -25,8 +25,8 @@ struct ManifestLook {
   std::vector<KeyValue> entries;
 };
 
-ManifestLook LookAtManifest(std::u16string_view game_folder,
-                            std::u16string_view manifest_name);
+[[nodiscard]] ManifestLook LookAtManifest(std::u16string_view game_folder,
+                                          std::u16string_view manifest_name);
 
 // The manifest's "installdir": the folder of steamapps\common the client
 // looks for; nullptr when the manifest has none.

@@ -42,12 +42,12 @@ class Report {
   const std::vector<std::u16string>& lines(Part part) const;
 
   // The whole text, with the summary at the top; lines end in "\n".
-  std::u16string Render(std::u16string_view heading) const;
+  [[nodiscard]] std::u16string Render(std::u16string_view heading) const;
   // 2 when it could not check, 1 when it found a problem, else 0.
-  int ExitCode() const;
+  [[nodiscard]] int ExitCode() const;
 
  private:
-  std::u16string Summary() const;
+  [[nodiscard]] std::u16string Summary() const;
 
   std::vector<std::u16string> parts_[4];
   std::vector<Problem> problems_;
