@@ -25,7 +25,7 @@ static void CreateDefaultSettings(RunContext* ctx) {
   std::string bytes = ByteOrderMark(TextEncoding::kUtf16Le);
   AppendEncodedText(TextEncoding::kUtf16Le, kDefaultSettingsText, SIZE_MAX,
                     &bytes);
-  WriteNewWholeFile(ctx, ctx->executable_folder, name.view(), bytes);
+  WriteNewWholeFile(ctx->executable_folder, name.view(), bytes);
 }
 
 void LoadSettings(RunContext* ctx) {

@@ -42,10 +42,6 @@ struct RunContext {
   // The system made no link in common: none is tried again this run.
   bool links_unsupported = false;
 
-  // The number of the next temporary name the run gives what it makes
-  // whole (see steam/steam_layout.h): counting up from 1 within a run.
-  int next_temporary_number = 1;
-
   // The library file is to be rewritten: its text, as the file will
   // hold it, is kept here until it is written whole.
   bool library_file_wanted = false;

@@ -74,8 +74,10 @@ bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
   PathBuffer temporary;
   platform::Held* link = nullptr;
   platform::LinkResult made = platform::LinkResult::kTaken;
-  while (made == platform::LinkResult::kTaken &&
-         FormTemporaryName(ctx->next_temporary_number++, &temporary))
+  for (int number = kFirstTemporaryNumber;
+       made == platform::LinkResult::kTaken &&
+       FormTemporaryName(number, &temporary);
+       ++number)
     made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
                                        ctx->steam_root.c_str(), &link);
   if (made != platform::LinkResult::kMade)

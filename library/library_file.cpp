@@ -38,7 +38,7 @@ void AddEntry(RunContext* ctx, int32_t number, std::u16string_view path,
 WholeFile WriteLibraryText(RunContext* ctx, const platform::HeldFolder& folder,
                            const PathBuffer& path) {
   WholeFile result =
-      WriteWholeFile(ctx, folder, kLibraryFileName, ctx->library_text);
+      WriteWholeFile(folder, kLibraryFileName, ctx->library_text);
   if (result == WholeFile::kFailed) {
     LogLine(ctx, kLogLibraryFileKept, {path.view()});
     ctx->library_file_kept = true;

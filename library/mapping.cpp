@@ -99,7 +99,7 @@ bool HoldManifest(std::u16string_view game_folder,
 void CopyManifest(RunContext* ctx, platform::Held* manifest,
                   std::u16string_view manifest_name) {
   PathBuffer temporary;
-  platform::File* copy = CreateTemporaryFile(ctx, ctx->steamapps, manifest,
+  platform::File* copy = CreateTemporaryFile(ctx->steamapps, manifest,
                                              kMaxManifestSize, &temporary);
   // A copy that could not be made whole is gone again; the mapping goes
   // on without it, as it does when the first copy of the name won.

@@ -5,12 +5,6 @@
 
 namespace {
 
-bool NextTemporaryName(RunContext* ctx, PathBuffer* name) {
-  if (ctx->next_temporary_number > kLastTemporaryNumber)
-    return false;
-  return FormTemporaryName(ctx->next_temporary_number++, name);
-}
-
 
 // Absent, or a plain file of the run's own: what the rename may replace.
 // An entry that cannot be looked at is left to the rename, which
@@ -25,13 +19,16 @@ bool MayReplace(const platform::HeldFolder& folder, std::u16string_view name) {
 
 }  // namespace
 
-platform::File* CreateTemporaryFile(RunContext* ctx,
-                                    const platform::HeldFolder& folder,
+platform::File* CreateTemporaryFile(const platform::HeldFolder& folder,
                                     platform::Held* copy_of, uint64_t max_size,
                                     PathBuffer* name) {
   if (!folder.held())
     return nullptr;
-  while (NextTemporaryName(ctx, name)) {
+  // What was made under a temporary name has left it by the time the
+  // next is needed, so every file counts from the first name again: a
+  // run never runs out of names, however many games it maps.
+  for (int number = kFirstTemporaryNumber;
+       FormTemporaryName(number, name); ++number) {
     platform::EntryFacts facts;
     platform::File* file =
         copy_of ? platform::CopyToNewFile(copy_of, folder.inside(),
@@ -60,12 +57,10 @@ bool MoveIntoPlace(platform::File* file, const platform::HeldFolder& folder,
 namespace {
 
 // `bytes` written to a new temporary file and moved to `name`.
-bool WriteAndMove(RunContext* ctx, const platform::HeldFolder& folder,
-                  std::u16string_view name, std::string_view bytes,
-                  bool replace) {
+bool WriteAndMove(const platform::HeldFolder& folder, std::u16string_view name,
+                  std::string_view bytes, bool replace) {
   PathBuffer temporary;
-  platform::File* file =
-      CreateTemporaryFile(ctx, folder, nullptr, 0, &temporary);
+  platform::File* file = CreateTemporaryFile(folder, nullptr, 0, &temporary);
   if (!file)
     return false;
   if (!platform::WriteToFile(file, bytes.data(), bytes.size())) {
@@ -77,15 +72,15 @@ bool WriteAndMove(RunContext* ctx, const platform::HeldFolder& folder,
 
 }  // namespace
 
-WholeFile WriteWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
+WholeFile WriteWholeFile(const platform::HeldFolder& folder,
                          std::u16string_view name, std::string_view bytes) {
   if (!MayReplace(folder, name))
     return WholeFile::kRefused;
-  return WriteAndMove(ctx, folder, name, bytes, true) ? WholeFile::kWritten
-                                                      : WholeFile::kFailed;
+  return WriteAndMove(folder, name, bytes, true) ? WholeFile::kWritten
+                                                 : WholeFile::kFailed;
 }
 
-bool WriteNewWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
+bool WriteNewWholeFile(const platform::HeldFolder& folder,
                        std::u16string_view name, std::string_view bytes) {
-  return WriteAndMove(ctx, folder, name, bytes, false);
+  return WriteAndMove(folder, name, bytes, false);
 }

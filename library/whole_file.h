@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "context/run_context.h"
+#include "base/path_buffer.h"
 #include "platform/held_folder.h"
 
 // What became of a file to be made whole.
@@ -24,12 +24,11 @@ enum class WholeFile {
   kFailed,
 };
 
-// A new file under the run's next free temporary name in the held
+// A new file under the first free temporary name in the held
 // `folder`: empty, or a copy of the held file `copy_of` of at most
 // `max_size` bytes. nullptr, with nothing left, when none can be made;
 // `name` then holds no name of use.
-platform::File* CreateTemporaryFile(RunContext* ctx,
-                                    const platform::HeldFolder& folder,
+platform::File* CreateTemporaryFile(const platform::HeldFolder& folder,
                                     platform::Held* copy_of, uint64_t max_size,
                                     PathBuffer* name);
 
@@ -42,11 +41,11 @@ bool MoveIntoPlace(platform::File* file, const platform::HeldFolder& folder,
 // Makes `bytes` the whole content of the file `name` in the held folder,
 // replacing the file there when it is the run's own, looked at as itself
 // through the folder just before.
-WholeFile WriteWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
+WholeFile WriteWholeFile(const platform::HeldFolder& folder,
                          std::u16string_view name, std::string_view bytes);
 
 // Makes `bytes` the whole content of a new file `name` in the held
 // folder, only where nothing stands: false when something does (the
 // move replaces nothing), or it cannot be made whole.
-bool WriteNewWholeFile(RunContext* ctx, const platform::HeldFolder& folder,
+bool WriteNewWholeFile(const platform::HeldFolder& folder,
                        std::u16string_view name, std::string_view bytes);

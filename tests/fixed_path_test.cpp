@@ -203,7 +203,6 @@ TEST_F(FixedPathTest, TakenTemporaryNameIsPassedOver) {
   EXPECT_TRUE(Ensure());
   EXPECT_EQ(fake::LinkTarget(kFixed), kRoot);
   EXPECT_EQ(fake::ListNames(kFolder), Names({u"8007", u"~Quorvel-1.tmp"}));
-  EXPECT_EQ(ctx_.next_temporary_number, 3);
 }
 
 TEST_F(FixedPathTest, LinkThatCannotBeMadeIsLoggedWithTheSteamRoot) {

@@ -263,7 +263,9 @@ TEST_F(LibraryFileTest, TakenTemporaryNamesArePassedOver) {
   EXPECT_EQ(fake::ReadFile(kCopy), fake::ReadFile(kLibrary));
   EXPECT_EQ(fake::ReadFile(u"D:\\mystream\\Steam平台\\config\\~Quorvel-2.tmp"),
             "theirs");
-  EXPECT_EQ(ctx_.next_temporary_number, 5);
+  EXPECT_FALSE(fake::KindOf(u"D:\\mystream\\Steam平台\\config\\~Quorvel-3.tmp"));
+  EXPECT_FALSE(
+      fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\~Quorvel-1.tmp"));
   EXPECT_TRUE(fake::LogIsEmpty());
   EXPECT_FALSE(ctx_.library_file_kept);
 }

@@ -10,6 +10,7 @@
 #include "platform/delete_matching.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "steam/steam_layout.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -373,6 +374,26 @@ TEST_F(RunTest, LargeRunLogsEveryLineInAFewWritesBeforeAnythingStarts) {
   ASSERT_EQ(fake::StartedProcesses().size(), 2u);
   for (const fake::StartedProcess& started : fake::StartedProcesses())
     EXPECT_EQ(started.files_open, 0u) << fake::Utf8(started.command_line);
+}
+
+// More mapped games than there are temporary names: each file the run
+// makes whole has left its temporary name before the next needs one.
+TEST_F(RunTest, MoreMappedGamesThanTemporaryNamesAreAllMapped) {
+  constexpr int kGames = kLastTemporaryNumber + 2;
+  std::u16string root = fake::AddSteamRoot(u"D:");
+  for (int i = 0; i < kGames; ++i) {
+    std::u16string serial = fake::FormatDecimal(static_cast<uint64_t>(i + 1));
+    fake::AddGame(u"E:", u"G" + serial, u"a_" + serial + u".acf", u"D" + serial);
+  }
+
+  EXPECT_EQ(RunQuorvel(), 0);
+
+  std::u16string last = fake::FormatDecimal(static_cast<uint64_t>(kGames));
+  EXPECT_TRUE(fake::ReadFile(root + u"\\steamapps\\a_" + last + u".acf"));
+  EXPECT_TRUE(fake::ReadFile(root + u"\\config\\libraryfolders.vdf"));
+  EXPECT_EQ(fake::ReadFile(root + u"\\config\\libraryfolders.vdf"),
+            fake::ReadFile(root + u"\\steamapps\\libraryfolders.vdf"));
+  EXPECT_EQ(fake::LinkTarget(u"C:\\Fendragate\\8007"), root);
 }
 
 // Drive errors are silent while the run looks at the drives; the started

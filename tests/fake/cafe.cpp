@@ -44,9 +44,8 @@ void ResetCafeWithPaths(RunContext* ctx) {
        {&ctx->executable_folder, &ctx->steam_root_folder,
         &ctx->steamapps, &ctx->common, &ctx->config})
     held->Release();
-  // Nor what a run learned of it, or the names it gave.
+  // Nor what a run learned of it.
   ctx->links_unsupported = false;
-  ctx->next_temporary_number = 1;
   ResetCafe();
   ctx->executable_folder.HoldFound(u"C:\\Cafe");
   ctx->log_path.Assign(kLogPath);
