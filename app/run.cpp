@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr char16_t kLogFileName[] = u"Quorvel.log";
-constexpr char16_t kSettingsFileName[] = u"steam_config.ini";
-
 // How the phases before the launch ended.
 enum class RunEnd { kLaunch, kExitFailure };
 
@@ -23,6 +20,8 @@ enum class RunEnd { kLaunch, kExitFailure };
 // a game of tens of thousands of files; a run still going after that is
 // stuck, and waiting on would help no one.
 constexpr uint32_t kRunLockWaitMilliseconds = 10 * 60 * 1000;
+
+}  // namespace
 
 // The log and the settings live next to the executable. A name that
 // does not fit after the folder leaves its path empty: that file then
@@ -41,6 +40,8 @@ bool FormRunPaths(RunContext* ctx) {
     ctx->settings_path.Clear();
   return true;
 }
+
+namespace {
 
 // The phases up to the fixed Steam path, stopping at the first that ends
 // the run. The log is written out as each phase ends.

@@ -29,12 +29,17 @@ static void CreateDefaultSettings(RunContext* ctx) {
 }
 
 void LoadSettings(RunContext* ctx) {
-  // No path (the name did not fit): no file to create or read, and the
-  // profile reader must not go looking for one elsewhere.
+  if (!ctx->settings_path.empty())
+    CreateDefaultSettings(ctx);
+  ReadGameIdList(ctx);
+}
+
+void ReadGameIdList(RunContext* ctx) {
+  // No path (the name did not fit): no file to read, and the profile
+  // reader must not go looking for one elsewhere.
   ctx->game_id_list[0] = 0;
   if (ctx->settings_path.empty())
     return;
-  CreateDefaultSettings(ctx);
   platform::ReadProfileString(kSettingsSection, kSettingsKey, u"",
                               ctx->game_id_list, kGameIdListCapacity,
                               ctx->settings_path.c_str());

@@ -12,3 +12,7 @@ constexpr char16_t kDefaultSettingsText[] =
 // Creates a missing settings file and reads the game-ID list into `ctx`.
 // A file that cannot be created leaves the list empty.
 void LoadSettings(RunContext* ctx);
+
+// Reads the game-ID list into `ctx` as LoadSettings does, creating
+// nothing: a missing file gives the empty list.
+void ReadGameIdList(RunContext* ctx);

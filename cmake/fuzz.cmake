@@ -1,5 +1,6 @@
-# libFuzzer targets over the helpers and over whole runs on the in-memory
-# machine, with AddressSanitizer and UndefinedBehaviorSanitizer. Needs
+# libFuzzer targets over the helpers, over whole runs on the in-memory
+# machine and over the machine check's key-value reader, with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Needs
 # clang; the unit tests are not built in this configuration.
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "QUORVEL_FUZZ needs clang++ (libFuzzer); "
@@ -38,8 +39,9 @@ set(QUORVEL_RUN_FUZZER_SOURCES
 list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(helpers_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/helpers_fuzzer.cpp)
 add_executable(run_fuzzer ${QUORVEL_RUN_FUZZER_SOURCES})
+add_executable(key_values_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/key_values_fuzzer.cpp)
 
-foreach(target helpers_fuzzer run_fuzzer)
+foreach(target helpers_fuzzer run_fuzzer key_values_fuzzer)
   target_link_libraries(${target} PRIVATE quorvel_test_support quorvel_traced)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
 endforeach()

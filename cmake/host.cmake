@@ -12,6 +12,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
 find_package(GTest REQUIRED)
 
 set(QUORVEL_TEST_SOURCES
+  tests/check_test.cpp
   tests/contract_test.cpp
   tests/cut_short_test.cpp
   tests/delete_matching_test.cpp
@@ -20,6 +21,7 @@ set(QUORVEL_TEST_SOURCES
   tests/encoding_test.cpp
   tests/fake_machine_test.cpp
   tests/held_folder_test.cpp
+  tests/key_values_test.cpp
   tests/fixed_path_test.cpp
   tests/format_test.cpp
   tests/game_id_test.cpp

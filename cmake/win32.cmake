@@ -1,19 +1,27 @@
-# Quorvel.exe: a 32-bit GUI-subsystem program for Vista and later that
-# imports only system DLLs (the C runtime is the system's msvcrt.dll, the
-# C++ runtime is linked in), with ASLR and DEP on, no debug data, and its
-# icon, version record and manifest embedded.
+# Quorvel.exe and the machine check QuorvelCheck.exe beside it: 32-bit
+# GUI-subsystem programs for Vista and later that import only system DLLs
+# (the C runtime is the system's msvcrt.dll, the C++ runtime is linked
+# in), with ASLR and DEP on, no debug data, and the same icon, a version
+# record and a manifest embedded.
 enable_language(RC)
 
-# The version record and the manifest carry the project version.
+# The version record and the manifests carry the project version; each
+# program's manifest its own name, found first in its own folder.
 set(QUORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/resources/quorvel_version.h.in
                ${QUORVEL_GENERATED_DIR}/quorvel_version.h @ONLY)
+set(QUORVEL_ASSEMBLY_NAME Quorvel)
+set(QUORVEL_ASSEMBLY_DESCRIPTION "Quorvel Steam library launcher")
 configure_file(${CMAKE_SOURCE_DIR}/resources/quorvel.manifest.in
-               ${QUORVEL_GENERATED_DIR}/quorvel.manifest @ONLY)
+               ${QUORVEL_GENERATED_DIR}/quorvel/quorvel.manifest @ONLY)
+set(QUORVEL_ASSEMBLY_NAME Quorvel.Check)
+set(QUORVEL_ASSEMBLY_DESCRIPTION "Quorvel machine check")
+configure_file(${CMAKE_SOURCE_DIR}/resources/quorvel.manifest.in
+               ${QUORVEL_GENERATED_DIR}/check/quorvel.manifest @ONLY)
 # windres reports no dependencies of its own.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/quorvel.rc
   PROPERTIES OBJECT_DEPENDS
-  "${QUORVEL_GENERATED_DIR}/quorvel_version.h;${QUORVEL_GENERATED_DIR}/quorvel.manifest;${CMAKE_SOURCE_DIR}/resources/quorvel.ico")
+  "${QUORVEL_GENERATED_DIR}/quorvel_version.h;${QUORVEL_GENERATED_DIR}/quorvel/quorvel.manifest;${QUORVEL_GENERATED_DIR}/check/quorvel.manifest;${CMAKE_SOURCE_DIR}/resources/quorvel.ico")
 
 # What every program of this build is compiled and linked with: Vista's
 # API, wide text, the system C runtime's own printf, a wide entry point,
@@ -29,9 +37,13 @@ target_compile_options(quorvel_win32_flags INTERFACE
   $<$<COMPILE_LANGUAGE:C,CXX>:-municode>)
 target_link_options(quorvel_win32_flags INTERFACE -municode -static)
 
-# The Win32 side of the seam, against the seam folder's include root; the
-# logic's libraries on top of it, each compiled once for every program.
-add_library(quorvel_win32 STATIC ${CMAKE_SOURCE_DIR}/platform/win32.cpp)
+# The Win32 side of the seam (the run's calls and the check's reads; a
+# program links only the objects it calls), against the seam folder's
+# include root; the logic's libraries on top of it, each compiled once for
+# every program.
+add_library(quorvel_win32 STATIC
+  ${CMAKE_SOURCE_DIR}/platform/win32.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32_inspection.cpp)
 target_include_directories(quorvel_win32 PRIVATE
                            ${QUORVEL_LAYERS_DIR}/${QUORVEL_SEAM_LAYER})
 target_link_libraries(quorvel_win32 PRIVATE quorvel_win32_flags quorvel_base
@@ -39,31 +51,46 @@ target_link_libraries(quorvel_win32 PRIVATE quorvel_win32_flags quorvel_base
 quorvel_add_layer_test(layer_includes_win32 quorvel_win32 ${QUORVEL_SEAM_LAYER})
 quorvel_build_layers(MACHINE quorvel_win32 USING quorvel_win32_flags)
 
+# The two programs: each entry is of its folder, and its resources find
+# their files and its own manifest.
 add_executable(Quorvel WIN32
   ${CMAKE_SOURCE_DIR}/app/main.cpp
   ${CMAKE_SOURCE_DIR}/resources/quorvel.rc)
+add_executable(QuorvelCheck WIN32
+  ${CMAKE_SOURCE_DIR}/check/main.cpp
+  ${CMAKE_SOURCE_DIR}/resources/quorvel.rc)
+target_compile_definitions(QuorvelCheck PRIVATE
+  $<$<COMPILE_LANGUAGE:RC>:QUORVEL_CHECK>)
 
-# The entry is of the app folder; the resources find their files.
-target_include_directories(Quorvel PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:${QUORVEL_LAYERS_DIR}/app>
-  $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR}/resources>
-  $<$<COMPILE_LANGUAGE:RC>:${QUORVEL_GENERATED_DIR}>)
+# Program, its folder, the folder of its manifest.
+foreach(entry Quorvel:app:quorvel QuorvelCheck:check:check)
+  string(REPLACE ":" ";" entry ${entry})
+  list(GET entry 0 program)
+  list(GET entry 1 folder)
+  list(GET entry 2 manifest)
+  target_include_directories(${program} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${QUORVEL_LAYERS_DIR}/${folder}>
+    $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR}/resources>
+    $<$<COMPILE_LANGUAGE:RC>:${QUORVEL_GENERATED_DIR}/${manifest}>
+    $<$<COMPILE_LANGUAGE:RC>:${QUORVEL_GENERATED_DIR}>)
 
-target_link_libraries(Quorvel PRIVATE quorvel_app quorvel_win32_flags)
+  target_link_libraries(${program} PRIVATE quorvel_${folder}
+                        quorvel_win32_flags)
 
-# --dynamicbase alone leaves an i686 image without relocations, which the
-# loader cannot move; --enable-reloc-section keeps them. -s drops the
-# symbol table and the debug sections the static libraries bring along.
-target_link_options(Quorvel PRIVATE
-  -mwindows
-  -s
-  LINKER:--dynamicbase,--nxcompat,--enable-reloc-section
-  LINKER:--major-subsystem-version,6,--minor-subsystem-version,0
-  LINKER:--major-os-version,6,--minor-os-version,0)
+  # --dynamicbase alone leaves an i686 image without relocations, which the
+  # loader cannot move; --enable-reloc-section keeps them. -s drops the
+  # symbol table and the debug sections the static libraries bring along.
+  target_link_options(${program} PRIVATE
+    -mwindows
+    -s
+    LINKER:--dynamicbase,--nxcompat,--enable-reloc-section
+    LINKER:--major-subsystem-version,6,--minor-subsystem-version,0
+    LINKER:--major-os-version,6,--minor-os-version,0)
 
-set_target_properties(Quorvel PROPERTIES
-  OUTPUT_NAME Quorvel
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_target_properties(${program} PROPERTIES
+    OUTPUT_NAME ${program}
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endforeach()
 
 # The floor program of the benchmark (bench/wine_bench.py), built like
 # Quorvel.exe so that only the calls it makes differ; not installed.
@@ -77,15 +104,24 @@ set_target_properties(quorvel_floor PROPERTIES
 
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
-  add_test(NAME executable_format
-    COMMAND Python3::Interpreter
-            ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py
-            --version ${PROJECT_VERSION} $<TARGET_FILE:Quorvel>)
-  # Damages copies of the image to show that each check can fail.
-  add_test(NAME executable_format_catches_faults
-    COMMAND Python3::Interpreter
-            ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py --self-test
-            --version ${PROJECT_VERSION} $<TARGET_FILE:Quorvel>)
+  foreach(program quorvel check)
+    if(program STREQUAL quorvel)
+      set(image $<TARGET_FILE:Quorvel>)
+      set(suffix "")
+    else()
+      set(image $<TARGET_FILE:QuorvelCheck>)
+      set(suffix _check)
+    endif()
+    add_test(NAME executable_format${suffix}
+      COMMAND Python3::Interpreter
+              ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py
+              --program ${program} --version ${PROJECT_VERSION} ${image})
+    # Damages copies of the image to show that each check can fail.
+    add_test(NAME executable_format${suffix}_catches_faults
+      COMMAND Python3::Interpreter
+              ${CMAKE_SOURCE_DIR}/tests/e2e/check_executable.py --self-test
+              --program ${program} --version ${PROJECT_VERSION} ${image})
+  endforeach()
 else()
   message(WARNING "python3 not found: the executable_format test is not registered")
   add_test(NAME executable_format_needs_python3 COMMAND ${CMAKE_COMMAND} -E false)

@@ -7,6 +7,8 @@ rem each, making the folder where it is missing; sticks, discs and network
 rem drives are left alone. Before it changes anything it records in
 rem C:\Cafe\Quorvel.install which folders it makes and the rights of those it
 rem finds, so that uninstall.cmd can undo exactly that.
+rem Then run C:\Cafe\QuorvelCheck.exe the way the task runs Quorvel (as
+rem administrator) and read the top of the report QuorvelCheck.txt it opens.
 setlocal
 if not "%~1"=="" (
   echo usage: install.cmd   with no drive letters: it finds the fixed drives itself

@@ -5,14 +5,14 @@
 #include "base/format.h"
 #include "steam/steam_layout.h"
 
-namespace {
-
 // The registry tool is named by its full path in the system folder: left
 // to the search order, a reg.exe next to this program or in the current
 // folder would run instead.
 bool FormRegistryToolPath(PathBuffer* out) {
   return platform::GetSystemProgramFolder(out) && out->Join(kRegistryToolName);
 }
+
+namespace {
 
 void ImportRegistryPatch(RunContext* ctx,
                          const platform::StartupRecord& startup) {

@@ -10,6 +10,9 @@ constexpr char16_t kRegistryImportCommand[] =
     u"reg.exe import %s\\gamepatch\\reg.cfg";
 constexpr char16_t kClientCommand[] = u"%s\\steam.exe -noverifyfiles";
 
+// The system's registry tool, by its full path in the system folder.
+bool FormRegistryToolPath(PathBuffer* out);
+
 // Does nothing when the process was started with any argument. Otherwise
 // imports gamepatch\reg.cfg with the system's registry tool, hidden, and
 // waits for it; then starts the client through the fixed path, shown,

@@ -11,31 +11,6 @@
 
 namespace {
 
-// The paths of one mapping; any that would pass 259 units skips the game.
-struct MappingPaths {
-  PathBuffer source_manifest;
-  PathBuffer destination_manifest;
-  PathBuffer link_target;
-  PathBuffer link_path;
-};
-
-// Only the first directory of steamapps\common is linked.
-bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name) {
-  PathBuffer common;
-  if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
-    return false;
-  platform::DirectoryListing listing(common.view(),
-                                     platform::kEverythingPattern);
-  platform::DirectoryEntry entry;
-  while (listing.Next(&entry)) {
-    if (platform::IsSubfolderEntry(entry)) {
-      *name = entry.name;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool FormMappingPaths(const PathBuffer& steam_root,
                       std::u16string_view game_folder,
                       std::u16string_view manifest_name,
@@ -76,9 +51,8 @@ bool IsManifestInPlace(const platform::EntryFacts& facts,
          EqualsIgnoreCase(facts.final_path.view(), expected.view());
 }
 
-// The manifest opened as itself: a plain file of one name, no link or
-// other reparse point, in place, and no larger than a manifest is. What a
-// game folder holds is read only so.
+}  // namespace
+
 bool HoldManifest(std::u16string_view game_folder,
                   std::u16string_view manifest_name, const PathBuffer& path,
                   platform::ScopedHold* manifest) {
@@ -92,6 +66,8 @@ bool HoldManifest(std::u16string_view game_folder,
          facts.size <= kMaxManifestSize &&
          IsManifestInPlace(facts, game_folder, manifest_name, path);
 }
+
+namespace {
 
 // A copy whole under its name or none: made under a temporary name in
 // the held steamapps, then moved without replacing, so that the first
@@ -109,15 +85,39 @@ void CopyManifest(RunContext* ctx, platform::Held* manifest,
 
 }  // namespace
 
+// Only the first directory of steamapps\common is linked.
+bool FindGameDirectory(std::u16string_view game_folder, std::u16string* name,
+                       std::u16string_view named) {
+  PathBuffer common;
+  if (!JoinPath(game_folder, {kSteamAppsName, kCommonName}, &common))
+    return false;
+  platform::DirectoryListing listing(common.view(),
+                                     platform::kEverythingPattern);
+  platform::DirectoryEntry entry;
+  while (listing.Next(&entry)) {
+    if (platform::IsSubfolderEntry(entry) &&
+        (named.empty() || EqualsIgnoreCase(entry.name, named))) {
+      *name = entry.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PlanMapping(const PathBuffer& steam_root, std::u16string_view game_folder,
+                 std::u16string_view manifest_name, MappingPlan* plan) {
+  return FindGameDirectory(game_folder, &plan->game_directory) &&
+         FormMappingPaths(steam_root, game_folder, manifest_name,
+                          plan->game_directory, &plan->paths);
+}
+
 bool MapGame(RunContext* ctx, std::u16string_view game_folder,
              std::u16string_view manifest_name) {
-  std::u16string game_directory;
-  if (!FindGameDirectory(game_folder, &game_directory))
+  MappingPlan plan;
+  if (!PlanMapping(ctx->steam_root, game_folder, manifest_name, &plan))
     return true;
-  MappingPaths paths;
-  if (!FormMappingPaths(ctx->steam_root, game_folder, manifest_name,
-                        game_directory, &paths))
-    return true;
+  const std::u16string& game_directory = plan.game_directory;
+  const MappingPaths& paths = plan.paths;
   platform::ScopedHold manifest;
   if (!HoldManifest(game_folder, manifest_name, paths.source_manifest,
                     &manifest))

@@ -35,36 +35,57 @@ bool FindFirstManifest(const PathBuffer& steamapps, std::u16string* name) {
 
 void VisitGameFolder(RunContext* ctx, std::u16string_view drive_root,
                      std::u16string_view name) {
-  // The manifest search's pattern must fit too.
-  PathBuffer game_folder;
-  PathBuffer steamapps;
-  PathBuffer pattern;
-  if (!FormGameFolderPath(drive_root, name, &game_folder) ||
-      !JoinPath(game_folder.view(), {kSteamAppsName}, &steamapps) ||
-      !JoinPath(steamapps.view(), {kManifestPattern}, &pattern))
-    return;
-  // Passes over the Steam root and, on its drive, every folder whose name
-  // begins with the Steam root's own name.
-  if (StartsWithIgnoreCase(game_folder.view(), ctx->steam_root.view()))
-    return;
-  std::u16string manifest;
-  if (!FindFirstManifest(steamapps, &manifest)) {
-    LogLine(ctx, kLogNotSteamGame, {game_folder.view()});
-    return;
+  GameFolderPlan plan = PlanGameFolder(*ctx, drive_root, name);
+  switch (plan.action) {
+    case GameFolderAction::kPathTooLong:
+    case GameFolderAction::kBesideSteamRoot:
+      return;
+    case GameFolderAction::kNotSteamGame:
+      LogLine(ctx, kLogNotSteamGame, {plan.game_folder.view()});
+      return;
+    case GameFolderAction::kMapped:
+      if (!MapGame(ctx, plan.game_folder.view(), plan.manifest))
+        LogLine(ctx, kLogNotSteamGame, {plan.game_folder.view()});
+      return;
+    case GameFolderAction::kListed:
+      AppendLibraryEntry(ctx, ctx->next_entry_number, plan.game_folder.view(),
+                         name);
+      ++ctx->next_entry_number;
+      LogLine(ctx, kLogListedGame, {plan.id, plan.game_folder.view()});
+      return;
   }
-  std::u16string id = ReadGameId(manifest);
-  if (!IsListedGameId(ctx->game_id_list, id)) {
-    if (!MapGame(ctx, game_folder.view(), manifest))
-      LogLine(ctx, kLogNotSteamGame, {game_folder.view()});
-    return;
-  }
-  AppendLibraryEntry(ctx, ctx->next_entry_number, game_folder.view(), name);
-  ++ctx->next_entry_number;
-  LogLine(ctx, kLogListedGame, {id, game_folder.view()});
 }
 
-// False when the store folder exists and cannot be listed.
-bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
+}  // namespace
+
+GameFolderPlan PlanGameFolder(const RunContext& ctx,
+                              std::u16string_view drive_root,
+                              std::u16string_view name) {
+  // The manifest search's pattern must fit too.
+  GameFolderPlan plan;
+  PathBuffer steamapps;
+  PathBuffer pattern;
+  if (!FormGameFolderPath(drive_root, name, &plan.game_folder) ||
+      !JoinPath(plan.game_folder.view(), {kSteamAppsName}, &steamapps) ||
+      !JoinPath(steamapps.view(), {kManifestPattern}, &pattern))
+    return plan;
+  // Passes over the Steam root and, on its drive, every folder whose name
+  // begins with the Steam root's own name.
+  plan.action = GameFolderAction::kBesideSteamRoot;
+  if (StartsWithIgnoreCase(plan.game_folder.view(), ctx.steam_root.view()))
+    return plan;
+  plan.action = GameFolderAction::kNotSteamGame;
+  if (!FindFirstManifest(steamapps, &plan.manifest))
+    return plan;
+  plan.id = ReadGameId(plan.manifest);
+  plan.action = IsListedGameId(ctx.game_id_list, plan.id)
+                    ? GameFolderAction::kListed
+                    : GameFolderAction::kMapped;
+  return plan;
+}
+
+bool ForEachGameFolder(std::u16string_view drive_root,
+                       const std::function<void(std::u16string_view)>& visit) {
   PathBuffer store;
   if (!FormStoreFolder(drive_root, &store) ||
       !platform::PathExists(store.c_str()))
@@ -75,18 +96,19 @@ bool ScanStoreFolder(RunContext* ctx, std::u16string_view drive_root) {
   platform::DirectoryEntry entry;
   while (listing.Next(&entry)) {
     if (platform::IsSubfolderEntry(entry))
-      VisitGameFolder(ctx, drive_root, entry.name);
+      visit(entry.name);
   }
   return true;
 }
-
-}  // namespace
 
 bool ScanGameFolders(RunContext* ctx) {
   ctx->next_entry_number = 1;
   FetchDriveRoots(&ctx->drive_roots);
   for (std::u16string_view drive_root : StoreDriveRootsOf(ctx->drive_roots)) {
-    if (!ScanStoreFolder(ctx, drive_root))
+    bool listed = ForEachGameFolder(drive_root, [&](std::u16string_view name) {
+      VisitGameFolder(ctx, drive_root, name);
+    });
+    if (!listed)
       return false;
   }
   return true;

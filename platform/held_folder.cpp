@@ -1,5 +1,7 @@
 #include "platform/held_folder.h"
 
+#include <vector>
+
 #include "base/text_compare.h"
 
 namespace platform {
@@ -90,15 +92,20 @@ bool HeldFolder::HoldFoundIn(const HeldFolder& parent,
   return true;
 }
 
-bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
-                                   std::u16string_view name) {
+bool HeldFolder::MakeIn(const HeldFolder& parent, std::u16string_view name) {
   Release();
   if (parent.held() && path_.Assign(parent.path().view()) &&
       path_.Join(name) && self_.MakeFolder(parent.inside(), name)) {
     own_ = true;
     return true;
   }
-  return HoldFoundIn(parent, name);
+  Release();
+  return false;
+}
+
+bool HeldFolder::MakeOrHoldFoundIn(const HeldFolder& parent,
+                                   std::u16string_view name) {
+  return MakeIn(parent, name) || HoldFoundIn(parent, name);
 }
 
 bool HeldFolder::HoldThrough(Held* parent, std::u16string_view name) {
@@ -129,7 +136,16 @@ bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
 
 bool IsNameTaken(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold entry;
-  return entry.HoldChild(folder.inside(), name, true, HoldFor::kKeeping);
+  if (entry.HoldChild(folder.inside(), name, true, HoldFor::kKeeping))
+    return true;
+  std::vector<DirectoryEntry> entries;
+  if (folder.held())
+    ListHeld(folder.inside(), &entries);
+  for (const DirectoryEntry& listed : entries) {
+    if (EqualsIgnoreCase(listed.name, name))
+      return true;
+  }
+  return false;
 }
 
 void HeldFolder::Release() {

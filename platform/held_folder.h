@@ -49,7 +49,9 @@ bool IsRealFolderFacts(const EntryFacts& facts);
 class HeldFolder;
 
 // Something stands at `name` in the held folder: the entry itself, a
-// link whose target is missing too.
+// link whose target is missing too, or one the folder lists under it that
+// cannot be opened (another opener that does not share, rights that keep
+// the run out, an entry removed while another program still has it open).
 bool IsNameTaken(const HeldFolder& folder, std::u16string_view name);
 
 class HeldFolder {
@@ -74,6 +76,11 @@ class HeldFolder {
   // anything else.
   bool HoldOwn(const HeldFolder& parent, std::u16string_view name,
                HoldFor purpose);
+
+  // The folder `name` made inside `parent` as the run's own, held from
+  // the moment it is made. False, with nothing held, when anything stands
+  // there or it cannot be made.
+  bool MakeIn(const HeldFolder& parent, std::u16string_view name);
 
   // The folder `name` inside `parent`: made there as the run's own when
   // nothing stands there, else held as found.

@@ -263,6 +263,11 @@ SymlinkRight* EnableSymlinkRight();
 // starts later get the token they would have got.
 void RestoreSymlinkRight(SymlinkRight* right);
 
+// The Windows error code of the last operation of this layer that failed
+// (GetLastError, or the NTSTATUS of an open made through a folder's handle
+// as the error it stands for); 0 while none has.
+uint32_t LastFailureCode();
+
 // GetPrivateProfileStringW: the value of `key` in `section` of the INI
 // file at `path`, cut to `size` - 1 units, or `fallback`; returns the
 // units copied.

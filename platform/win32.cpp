@@ -13,6 +13,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/win32_internal.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t),
               "Win32 wide text must be UTF-16 units");
@@ -85,6 +86,9 @@ bool ReadFacts(HANDLE handle, EntryFacts* facts) {
   return true;
 }
 
+// The Windows error code of the last operation here that failed.
+DWORD g_last_failure = 0;
+
 // The error mode the process was started with, kept while ours holds.
 UINT g_startup_error_mode = 0;
 bool g_error_mode_changed = false;
@@ -102,6 +106,10 @@ void RestoreStartupErrorMode() {
   SetErrorMode(g_startup_error_mode);
   g_error_mode_changed = false;
 }
+
+void NoteFailure(DWORD code) { g_last_failure = code; }
+
+uint32_t LastFailureCode() { return g_last_failure; }
 
 bool GetExecutablePath(PathBuffer* out) {
   // Long enough for any path the system can give, so that a truncated
@@ -194,6 +202,16 @@ constexpr ULONG kOpenFollowing = kOpenAsItself & ~0x00200000;
 constexpr ULONG kCreateAsItself = kOpenAsItself & ~0x00004000;
 constexpr ULONG_PTR kCreated = 2;  // FILE_CREATED in the status block
 
+using StatusToErrorFunction = ULONG(NTAPI*)(LONG);
+
+// An NTSTATUS failure noted as the Windows error code it stands for.
+void NoteStatus(LONG status) {
+  static StatusToErrorFunction convert =
+      reinterpret_cast<StatusToErrorFunction>(FindEntryPoint(
+          GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError"));
+  NoteFailure(convert ? convert(status) : static_cast<DWORD>(status));
+}
+
 // Only a name of the folder itself: no separator, no stream, no "." or
 // "..", and not empty.
 bool IsChildName(const char16_t* name) {
@@ -228,7 +246,10 @@ LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
   status.Information = 0;
   LONG result = create(out, access, &object, &status, nullptr, attributes,
                        share, disposition, options, nullptr, 0);
-  if (result < 0) *out = nullptr;
+  if (result < 0) {
+    *out = nullptr;
+    NoteStatus(result);
+  }
   if (information != nullptr) *information = status.Information;
   return result;
 }
@@ -237,15 +258,14 @@ LONG OpenChild(HANDLE folder, const char16_t* name, ACCESS_MASK access,
 bool SetDisposition(HANDLE handle) {
   FILE_DISPOSITION_INFO info;
   info.DeleteFile = TRUE;
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &info,
-                                    sizeof(info));
+  if (SetFileInformationByHandle(handle, FileDispositionInfo, &info,
+                                 sizeof(info)))
+    return true;
+  NoteFailure(GetLastError());
+  return false;
 }
 
 }  // namespace
-
-struct Held {
-  HANDLE handle;
-};
 
 namespace {
 
@@ -262,7 +282,10 @@ DWORD HoldAccess(HoldFor purpose) {
 // every other path.
 Held* KeepHandle(HANDLE handle, EntryFacts* facts) {
   Held* held = nullptr;
-  if (ReadFacts(handle, facts)) held = new (std::nothrow) Held{handle};
+  if (ReadFacts(handle, facts))
+    held = new (std::nothrow) Held{handle};
+  else
+    NoteFailure(GetLastError());
   if (held == nullptr) CloseHandle(handle);
   return held;
 }
@@ -277,7 +300,10 @@ Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
       CreateFileW(Wide(path), HoldAccess(purpose),
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                   flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    NoteFailure(GetLastError());
+    return nullptr;
+  }
   return KeepHandle(handle, facts);
 }
 
@@ -324,8 +350,12 @@ bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   for (;;) {
     if (!GetFileInformationByHandleEx(folder->handle, kind, buffer,
-                                      sizeof(buffer)))
-      return GetLastError() == ERROR_NO_MORE_FILES;
+                                      sizeof(buffer))) {
+      DWORD error = GetLastError();
+      if (error == ERROR_NO_MORE_FILES) return true;
+      NoteFailure(error);
+      return false;
+    }
     kind = FileIdBothDirectoryInfo;
     for (const char* at = buffer;;) {
       const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
@@ -388,7 +418,10 @@ bool WriteToFile(File* file, const void* data, size_t size) {
   while (size > 0) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(file->handle, next, chunk, &written, nullptr)) return false;
+    if (!WriteFile(file->handle, next, chunk, &written, nullptr)) {
+      NoteFailure(GetLastError());
+      return false;
+    }
     if (written == 0) return false;
     next += written;
     size -= written;
@@ -505,11 +538,15 @@ constexpr DWORD kCopiedAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_ARCHIVE;
 
-// Copies at most `max_size` bytes; false when there are more, or a read
-// or a write fails.
+// Copies at most `max_size` bytes, from the source's start whatever an
+// earlier copy of it read; false when there are more, or a read or a
+// write fails.
 bool CopyContent(HANDLE from, HANDLE to, uint64_t max_size) {
   static char buffer[64 * 1024];
   uint64_t copied = 0;
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) return false;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(from, buffer, sizeof(buffer), &read, nullptr)) return false;
@@ -652,6 +689,7 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
                       nullptr, 0, &returned, nullptr))
     return HandOutLink(&link, made_link);
   *error = GetLastError();
+  NoteFailure(*error);
   // A folder that did not become the link is not left in its place.
   SetDisposition(link.get());
   return LinkResult::kRefused;
@@ -669,8 +707,10 @@ struct SymlinkRight {
 SymlinkRight* EnableSymlinkRight() {
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(),
-                        TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+                        TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+    NoteFailure(GetLastError());
     return nullptr;
+  }
   TOKEN_PRIVILEGES wanted;
   wanted.PrivilegeCount = 1;
   wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
@@ -683,6 +723,7 @@ SymlinkRight* EnableSymlinkRight() {
                  AdjustTokenPrivileges(token, FALSE, &wanted, sizeof(previous),
                                        &previous, &size) &&
                  GetLastError() == ERROR_SUCCESS;
+  if (!changed) NoteFailure(GetLastError());
   SymlinkRight* right =
       changed ? new (std::nothrow) SymlinkRight{token, previous} : nullptr;
   if (right == nullptr) {
@@ -737,7 +778,10 @@ HANDLE OpenRunLockMutex() {
 RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
   *result = LockResult::kUnavailable;
   HANDLE mutex = OpenRunLockMutex();
-  if (mutex == nullptr) return nullptr;
+  if (mutex == nullptr) {
+    NoteFailure(GetLastError());
+    return nullptr;
+  }
   DWORD waited = WaitForSingleObject(mutex, wait_milliseconds);
   if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
     RunLock* lock = new (std::nothrow) RunLock{mutex};
@@ -748,6 +792,9 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
     ReleaseMutex(mutex);
   } else if (waited == WAIT_TIMEOUT) {
     *result = LockResult::kTimedOut;
+    NoteFailure(WAIT_TIMEOUT);
+  } else {
+    NoteFailure(GetLastError());
   }
   CloseHandle(mutex);
   return nullptr;
@@ -798,7 +845,10 @@ HMODULE LoadCryptographyLibrary() {
 
 RandomSource* OpenRandomSource() {
   HMODULE module = LoadCryptographyLibrary();
-  if (module == nullptr) return nullptr;
+  if (module == nullptr) {
+    NoteFailure(GetLastError());
+    return nullptr;
+  }
   auto open = reinterpret_cast<OpenAlgorithmFunction>(
       FindEntryPoint(module, "BCryptOpenAlgorithmProvider"));
   auto generate = reinterpret_cast<GenerateFunction>(
@@ -806,8 +856,10 @@ RandomSource* OpenRandomSource() {
   auto close = reinterpret_cast<CloseAlgorithmFunction>(
       FindEntryPoint(module, "BCryptCloseAlgorithmProvider"));
   void* algorithm = nullptr;
-  if (open == nullptr || generate == nullptr || close == nullptr ||
-      open(&algorithm, L"RNG", nullptr, 0) < 0) {
+  LONG opened = open && generate && close ? open(&algorithm, L"RNG", nullptr, 0)
+                                          : static_cast<LONG>(0xC0000139);
+  if (opened < 0) {
+    NoteStatus(opened);
     FreeLibrary(module);
     return nullptr;
   }
@@ -823,7 +875,9 @@ RandomSource* OpenRandomSource() {
 bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]) {
   if (source == nullptr) return false;
   UCHAR drawn[8];
-  if (source->generate(source->algorithm, drawn, sizeof(drawn), 0) < 0) {
+  LONG status = source->generate(source->algorithm, drawn, sizeof(drawn), 0);
+  if (status < 0) {
+    NoteStatus(status);
     return false;
   }
   std::memcpy(bytes, drawn, sizeof(drawn));

@@ -270,6 +270,29 @@ TEST_F(LibraryFileTest, TakenTemporaryNamesArePassedOver) {
   EXPECT_FALSE(ctx_.library_file_kept);
 }
 
+// A temporary name still taken by an entry on its way out (removed while
+// another program has it open, shared for deletion) cannot be opened or
+// made, yet stands: it is passed over for the next.
+TEST_F(LibraryFileTest, TemporaryNameOnItsWayOutIsPassedOver) {
+  constexpr char16_t kLeftover[] =
+      u"D:\\mystream\\Steam平台\\config\\~Quorvel-1.tmp";
+  fake::AddFile(kLeftover, "cut");
+  platform::EntryFacts facts;
+  platform::Held* other = platform::HoldEntry(
+      kLeftover, true, platform::HoldFor::kRemoving, &facts);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(platform::RemoveHeld(other));
+  OpenRunLog(&ctx_);
+  Write();
+  CloseRunLog(&ctx_);
+  platform::ReleaseHeld(other);
+  EXPECT_TRUE(fake::ReadFile(kLibrary).value_or("").ends_with("}\r\n"));
+  EXPECT_EQ(fake::ReadFile(kCopy), fake::ReadFile(kLibrary));
+  EXPECT_FALSE(fake::KindOf(kLeftover).has_value());
+  EXPECT_TRUE(fake::LogIsEmpty());
+  EXPECT_FALSE(ctx_.library_file_kept);
+}
+
 TEST(EscapeBackslashesTest, DoublesEveryBackslashAndRefusesWhatDoesNotFit) {
   PathBuffer out;
   EXPECT_TRUE(EscapeBackslashes(u"E:\\mystream\\GameA", &out));

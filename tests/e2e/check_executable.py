@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Reads Quorvel.exe back and checks what Windows will see of it.
+"""Reads Quorvel.exe or QuorvelCheck.exe back and checks what Windows will
+see of it.
 
     python3 check_executable.py --version 1.2.3.4 Quorvel.exe
     python3 check_executable.py --self-test --version 1.2.3.4 Quorvel.exe
+    python3 check_executable.py --program check --version 1.2.3.4 QuorvelCheck.exe
 
 The first form checks the image format, the security flags, the imported
 DLLs, that none of the calls by path the tests alone make is imported,
@@ -10,8 +12,8 @@ that no symbol table or debug data is left, and the embedded
 resources: all of them filed under Chinese (PRC), an icon with 256, 48, 32
 and 16 pixel images, a version record whose strings are exactly the ones
 below (the Chinese ones included) and a manifest that both carry the given
-version. It prints one line per failed check and exits 1 when any
-fails. The second form also damages copies of the image, one fault at a
+version, each with the program's own names (--program). It prints one
+line per failed check and exits 1 when any fails. The second form also damages copies of the image, one fault at a
 time, and makes sure each fault is reported.
 """
 
@@ -67,15 +69,33 @@ TRANSLATION = (0x0804, 1200)
 # The string table word for word; None stands for the version itself.
 # A Chinese Windows shows the description (Task Manager, the file's
 # properties), the product name and the copyright, so those are Chinese.
-VERSION_STRINGS = {
+COMMON_STRINGS = {
     "CompanyName": "Ostrevan",
-    "FileDescription": "Steam 库文件夹重建与启动工具",
     "FileVersion": None,
-    "InternalName": "Quorvel",
     "LegalCopyright": "版权所有 (C) 2026 Ostrevan",
-    "OriginalFilename": "Quorvel.exe",
     "ProductName": "Quorvel 网吧 Steam 启动器",
     "ProductVersion": None,
+}
+
+
+class Program:
+    """What one program's resources name it: the strings of its version
+    record, its manifest's assembly name, and a piece of its description
+    that a wrong code page would garble."""
+
+    def __init__(self, description, internal_name, assembly, piece):
+        self.strings = dict(COMMON_STRINGS, FileDescription=description,
+                            InternalName=internal_name,
+                            OriginalFilename=internal_name + ".exe")
+        self.assembly = assembly
+        self.description_piece = piece
+
+
+PROGRAMS = {
+    "quorvel": Program("Steam 库文件夹重建与启动工具", "Quorvel", "Quorvel",
+                       "库文件夹"),
+    "check": Program("Quorvel 机器检查工具", "QuorvelCheck", "Quorvel.Check",
+                     "检查工具"),
 }
 
 SUPPORTED_OS = {
@@ -374,7 +394,7 @@ def check_icon(image, resources, fail):
             fail("icon sizes are %s, not %s" % (sizes, list(ICON_SIZES)))
 
 
-def check_version(image, resources, version, fail):
+def check_version(image, resources, version, program, fail):
     records = of_type(resources, RT_VERSION)
     if not records:
         fail("no RT_VERSION resource")
@@ -397,7 +417,7 @@ def check_version(image, resources, version, fail):
     if not strings:
         fail("no string table %s" % STRING_TABLE)
     else:
-        check_strings(strings[0][2], version, fail)
+        check_strings(strings[0][2], version, program, fail)
     variables = blocks.get("VarFileInfo", (None, None, [], None))[2]
     translations = [struct.unpack_from("<HH", var[1])
                     for var in variables if var[0] == "Translation"]
@@ -405,7 +425,7 @@ def check_version(image, resources, version, fail):
         fail("translation is %s, not 0x0804/1200" % translations)
 
 
-def check_strings(entries, version, fail):
+def check_strings(entries, version, program, fail):
     """Each string of the table as the file holds it: UTF-16LE text with
     one terminating NUL, so that a string windres read in the wrong code
     page or cut short is caught as well as a wrong one."""
@@ -414,7 +434,7 @@ def check_strings(entries, version, fail):
         if key in values:
             fail("string table holds %s twice" % key)
         values[key] = value
-    for name, expected in VERSION_STRINGS.items():
+    for name, expected in program.strings.items():
         expected = version if expected is None else expected
         if name not in values:
             fail("string table lacks %s" % name)
@@ -423,11 +443,11 @@ def check_strings(entries, version, fail):
         if raw != utf16(expected + "\0"):
             shown = raw.decode("utf-16-le", "replace")
             fail("%s string is %r, not %r" % (name, shown, expected))
-    for name in sorted(set(values) - set(VERSION_STRINGS)):
+    for name in sorted(set(values) - set(program.strings)):
         fail("string table holds unexpected %s" % name)
 
 
-def check_manifest(image, resources, version, fail):
+def check_manifest(image, resources, version, program, fail):
     manifests = of_type(resources, RT_MANIFEST)
     if 1 not in manifests:
         fail("no RT_MANIFEST resource with id 1")
@@ -444,6 +464,10 @@ def check_manifest(image, resources, version, fail):
     identities = [e.get("version") for e in elements.get("assemblyIdentity", [])]
     if identities[:1] != [version]:
         fail("manifest version is %s, not %s" % (identities, version))
+    names = [e.get("name") for e in elements.get("assemblyIdentity", [])]
+    if names[:1] != [program.assembly]:
+        fail("manifest assembly name is %s, not %s" % (names,
+                                                       program.assembly))
     levels = [(e.get("level"), e.get("uiAccess"))
               for e in elements.get("requestedExecutionLevel", [])]
     if levels != [("asInvoker", "false")]:
@@ -456,7 +480,7 @@ def check_manifest(image, resources, version, fail):
              % (sorted(SUPPORTED_OS - systems), sorted(systems - SUPPORTED_OS)))
 
 
-def check(data, version):
+def check(data, version, program):
     """The failed checks of the image `data`, as messages."""
     failures = []
     try:
@@ -469,8 +493,8 @@ def check(data, version):
         resources = image.resources()
         check_languages(resources, failures.append)
         check_icon(image, resources, failures.append)
-        check_version(image, resources, version, failures.append)
-        check_manifest(image, resources, version, failures.append)
+        check_version(image, resources, version, program, failures.append)
+        check_manifest(image, resources, version, program, failures.append)
     except (ValueError, struct.error, StopIteration) as error:
         failures.append("unreadable image: %s" % error)
     return failures
@@ -498,7 +522,7 @@ def test_only_import(data, image, name):
     raise ValueError("no imported name is long enough for %s" % name)
 
 
-def faults(data, version):
+def faults(data, version, program):
     """(name, damaged copy, word the report must contain) for each fault."""
     image = Image(data)
     optional = image.optional
@@ -562,7 +586,16 @@ def faults(data, version):
         # The description as windres writes it from UTF-8 read as
         # Windows-1252: every byte a character of its own.
         ("description read in the wrong code page", replace_once(
-            data, utf16("库文件夹"), utf16("åº“æ")), "FileDescription"),
+            data, utf16(program.description_piece), utf16("åº“æ")),
+         "FileDescription"),
+        ("another program's name", replace_once(
+            data, utf16(program.strings["OriginalFilename"] + "\0"),
+            utf16(program.strings["OriginalFilename"][:-5] + "x.exe\0")),
+         "OriginalFilename"),
+        ("manifest of another program", replace_once(
+            data, b'name="%s"' % program.assembly.encode("ascii"),
+            b'name="%s"' % program.assembly[::-1].encode("ascii")),
+         "assembly name"),
         ("English product name", replace_once(
             data, utf16("网吧 Steam 启动器"), utf16("Steam Launch")),
          "ProductName"),
@@ -586,13 +619,13 @@ def faults(data, version):
     ]
 
 
-def self_test(data, version):
-    failures = check(data, version)
+def self_test(data, version, program):
+    failures = check(data, version, program)
     if failures:
         return ["the image itself fails: %s" % failures]
     problems = []
-    for name, damaged, word in faults(data, version):
-        reported = check(damaged, version)
+    for name, damaged, word in faults(data, version, program):
+        reported = check(damaged, version, program)
         if not any(word in message for message in reported):
             problems.append("%s: no report mentions %r (got %s)"
                             % (name, word, reported))
@@ -606,12 +639,17 @@ def main(arguments):
                         help="also show that each damaged copy is reported")
     parser.add_argument("--version", required=True,
                         help="the version the image must carry, a.b.c.d")
+    parser.add_argument("--program", choices=sorted(PROGRAMS),
+                        default="quorvel",
+                        help="whose names the resources must carry")
     parser.add_argument("image")
     options = parser.parse_args(arguments)
     with open(options.image, "rb") as f:
         data = f.read()
-    failures = (self_test(data, options.version) if options.self_test
-                else check(data, options.version))
+    program = PROGRAMS[options.program]
+    failures = (self_test(data, options.version, program)
+                if options.self_test
+                else check(data, options.version, program))
     for failure in failures:
         print("FAIL: %s" % failure)
     if not failures:

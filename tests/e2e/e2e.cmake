@@ -26,16 +26,19 @@ target_link_libraries(quorvel_by_path PUBLIC quorvel_whole_tree
 
 # Wine sets no reparse point: with_links.exe runs a program with
 # link_stand_in.dll in place of its DeviceIoControl, which makes real Unix
-# symlinks; make_link.exe makes one link as a run does, and
-# folder_swapper.exe swaps a folder for a link while a run goes on.
+# symlinks; make_link.exe makes one link as a run does,
+# folder_swapper.exe swaps a folder for a link while a run goes on,
+# terminate_after.exe cuts a run with links short, and drive_type.exe
+# tells what kind of drive Wine made of a letter.
 set(QUORVEL_LINK_TOOLS_DIR ${CMAKE_BINARY_DIR}/link_tools)
 add_library(link_stand_in SHARED ${QUORVEL_E2E_DIR}/link_stand_in.cpp)
 set_target_properties(link_stand_in PROPERTIES PREFIX "")
-foreach(tool with_links make_link folder_swapper)
+foreach(tool with_links make_link folder_swapper terminate_after drive_type)
   add_executable(${tool} ${QUORVEL_E2E_DIR}/${tool}.cpp)
 endforeach()
 target_link_libraries(make_link PRIVATE quorvel_by_path)
-foreach(tool link_stand_in with_links make_link folder_swapper)
+foreach(tool link_stand_in with_links make_link folder_swapper
+             terminate_after drive_type)
   target_link_libraries(${tool} PRIVATE quorvel_win32_flags)
   set_target_properties(${tool} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_LINK_TOOLS_DIR})
@@ -67,10 +70,11 @@ endif()
 
 # All suites share one Wine prefix and its server, so they run one at a time.
 foreach(suite run library launch bad_input win32 safety deploy link_stand_in
-              concurrency)
+              concurrency hardening check)
   add_test(NAME e2e_${suite}
     COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_${suite}.py
             --quorvel $<TARGET_FILE:Quorvel>
+            --check $<TARGET_FILE:QuorvelCheck>
             --client $<TARGET_FILE:fake_steam_client>
             --reg $<TARGET_FILE:fake_reg>
             --win32-test $<TARGET_FILE:quorvel_win32_test>
@@ -84,6 +88,9 @@ foreach(suite run library launch bad_input win32 safety deploy link_stand_in
 endforeach()
 # About 100 s: four pairs of runs over 20,000 files, then 90 swapped runs.
 set_tests_properties(e2e_concurrency PROPERTIES TIMEOUT 240)
+# About 40 s, most of it 40 runs cut short at random points; it mounts a
+# small tmpfs as a drive that fills, which takes root.
+set_tests_properties(e2e_hardening PROPERTIES TIMEOUT 180)
 
 add_test(NAME e2e_contract
   COMMAND Python3::Interpreter ${QUORVEL_E2E_DIR}/test_contract.py

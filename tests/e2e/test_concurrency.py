@@ -7,18 +7,15 @@ import hashlib
 import os
 import re
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 from test_library import ROOT, ROOT_D
 from wine_harness import (
-    CAFE_FOLDER, Cafe, FOLDER, LINK_TOOLS_FOLDER, WINE_TIMEOUT, game,
+    CAFE_FOLDER, Cafe, FOLDER, LINK_TOOLS_FOLDER, WineProcess, game,
     install_link_tools, log_text, main, manifest_bytes, mapping_lines,
-    masked_log, merge, start_wine, stop_wine, wine_environment, windows_path,
-    with_links)
+    masked_log, merge, start_wine, stop_wine, windows_path, with_links)
 
 APPS = ROOT + '/steamapps'
 COMMON = APPS + '/common'
@@ -72,32 +69,6 @@ def setUpModule():
 
 
 tearDownModule = stop_wine
-
-
-class WineProcess:
-    """A Windows program started in the prefix without waiting for it;
-    its output goes to a file."""
-
-    def __init__(self, command, cwd):
-        self._output = tempfile.TemporaryFile()
-        self._process = subprocess.Popen(
-            command, cwd=cwd, env=wine_environment(),
-            stdin=subprocess.DEVNULL, stdout=self._output,
-            stderr=subprocess.DEVNULL)
-
-    def wait(self, timeout=WINE_TIMEOUT):
-        """Its exit code and output; a program still running is killed and
-        reported as exit code None."""
-        try:
-            code = self._process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
-            code = None
-        self._output.seek(0)
-        output = self._output.read()
-        self._output.close()
-        return code, output
 
 
 def listing(top):

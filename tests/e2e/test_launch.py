@@ -4,23 +4,22 @@ was started. A run with arguments and a fixed path that cannot be made
 are scenarios of the differential suite (tests/scenarios/argument-gate,
 fixed-path-absent)."""
 
-import contextlib
 import os
-import shutil
 import time
 import unittest
 
 from wine_harness import (
     CAFE_FOLDER, Cafe, ClientProgram, Config, FIXED_STEAM_PATH, FOLDER,
     LOG_BOM, Link, STEAM_ROOT, clear_test_registry, install_link_tools, main,
-    merge, registry_value, run_wine, start_wine, steam_root, stop_wine,
-    wine_environment, with_links)
+    merge, put_back_system_program, registry_value, run_wine,
+    stand_in_system_program, start_wine, steam_root, stop_wine,
+    take_program_on_disk, with_links)
 
 
 def setUpModule():
     start_wine()
     install_link_tools()
-    _put_back_registry_tool()
+    put_back_system_program('reg.exe')
 
 
 tearDownModule = stop_wine
@@ -51,37 +50,8 @@ def client_record(current_folder, imported, reg_done=False):
                'yes' if reg_done else 'no')).encode('utf-8')
 
 
-# Where a 32-bit program's C:\Windows\system32 is on disk: syswow64 in a
-# 64-bit prefix.
-def _registry_tool():
-    windows = os.path.join(Config.prefix, 'drive_c', 'windows')
-    folder = os.path.join(windows, 'syswow64')
-    if not os.path.isdir(folder):
-        folder = os.path.join(windows, 'system32')
-    return os.path.join(folder, 'reg.exe')
-
-
-def _put_back_registry_tool():
-    """The prefix's own reg.exe, also after a run that was interrupted
-    while the stand-in was in place."""
-    saved = _registry_tool() + '.quorvel-saved'
-    if os.path.exists(saved):
-        os.replace(saved, _registry_tool())
-
-
 # Wine takes its own reg.exe unless told to load the one on disk.
-TAKE_REGISTRY_TOOL_ON_DISK = {'WINEDLLOVERRIDES': (
-    wine_environment()['WINEDLLOVERRIDES'] + ';reg.exe=n')}
-
-
-@contextlib.contextmanager
-def stand_in_registry_tool():
-    os.replace(_registry_tool(), _registry_tool() + '.quorvel-saved')
-    try:
-        shutil.copyfile(Config.reg, _registry_tool())
-        yield
-    finally:
-        _put_back_registry_tool()
+TAKE_REGISTRY_TOOL_ON_DISK = take_program_on_disk('reg.exe')
 
 
 class LaunchTest(unittest.TestCase):
@@ -167,7 +137,7 @@ class LaunchTest(unittest.TestCase):
         cafe = Cafe(self.id(), merge(
             steam_root('D', client=True, patch=PATCH),
             {FIXED_STEAM_PATH: Link(ROOT)}))
-        with stand_in_registry_tool():
+        with stand_in_system_program('reg.exe', Config.reg):
             self.assertEqual(cafe.run(environment=TAKE_REGISTRY_TOOL_ON_DISK), 0)
             record = cafe.wait_for(ROOT + '/' + RECORD)
             # The stand-in takes two seconds; it is not left running.

@@ -37,8 +37,9 @@ REFUSED = 1
 TAKEN = 2
 
 
-def make_link(cafe, link, target, command=with_links):
-    cafe.last = run_wine(command(MAKE_LINK, link, target), cafe.unix('C:/'))
+def make_link(cafe, link, target, *more, command=with_links):
+    cafe.last = run_wine(command(MAKE_LINK, link, target, *more),
+                         cafe.unix('C:/'))
     return cafe.last[0]
 
 
@@ -86,6 +87,17 @@ class StandInTest(unittest.TestCase):
                 self.assertEqual(make_link(cafe, link, target), code,
                                  cafe.last)
                 self.assertEqual(cafe.fixtures(), before)
+
+    def test_a_link_the_program_made_is_removed_as_itself(self):
+        # Wine opens a Unix symlink's target even when asked for the link;
+        # for a link the program itself made, the stand-in removes the link
+        # as Windows would, and never its target.
+        cafe = Cafe(self.id(), LAYOUT)
+        before = cafe.fixtures()
+        self.assertEqual(make_link(cafe, r'D:\common\Dota 2',
+                                   r'E:\games\Dota 2', 'remove'), 0,
+                         cafe.last)
+        self.assertEqual(cafe.fixtures(), before)
 
     def test_program_is_not_run_without_the_stand_in(self):
         # Run as is, the program would meet Wine's own DeviceIoControl,

@@ -10,7 +10,7 @@ import unittest
 import zoneinfo
 
 from wine_harness import (
-    CDROM, REMOVABLE, Cafe, FIXED_STEAM_PATH, FOLDER, LOG_BOM, Link,
+    Cafe, FIXED_STEAM_PATH, FOLDER, GuestDrivesCase, LOG_BOM, Link,
     STEAM_ROOT, game, log_text, main, mapping_lines, masked_log, merge,
     start_wine, steam_root, stop_wine)
 
@@ -42,17 +42,9 @@ class RunLogTest(unittest.TestCase):
                         '%s logged between %s and %s' % (log[:8], before, after))
 
 
-class GuestMediaTest(unittest.TestCase):
+class GuestMediaTest(GuestDrivesCase):
     """A stick (D:) and a disc (E:) whose letters come before the Steam
     root's, as Wine's drive types make them: neither is looked at."""
-
-    @classmethod
-    def setUpClass(cls):
-        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
-
-    @classmethod
-    def tearDownClass(cls):
-        start_wine()
 
     def test_guest_media_are_neither_the_steam_root_nor_games(self):
         cases = [

@@ -7,6 +7,7 @@ its own copy of the executable in C:\\Cafe.
 """
 
 import argparse
+import contextlib
 import fcntl
 import os
 import re
@@ -48,6 +49,7 @@ LISTED_GAME = '游戏ID:%s,目录:%s 添加到下载库目录, 不作影射'
 LINK_FAILED = '影射目录失败 %s=>%s'
 GAME_MAPPED = '游戏目录:%s=>%s acf文件: %s'
 FIXED_PATH_FAILED = '影射Steam目录失败! %s'
+LIBRARY_FILE_KEPT = '库配置文件未能重写,原文件保留不变: %s'
 
 DEFAULT_SETTINGS = LOG_BOM + (
     '[Steam启动器配置 by Ostrevan]\r\n游戏ID=1418630'.encode('utf-16-le'))
@@ -55,6 +57,7 @@ DEFAULT_SETTINGS = LOG_BOM + (
 
 class Config:
     quorvel = os.environ.get('QUORVEL_EXE', '')
+    check = os.environ.get('QUORVEL_CHECK_EXE', '')
     client = os.environ.get('FAKE_CLIENT_EXE', '')
     reg = os.environ.get('FAKE_REG_EXE', '')
     win32_test = os.environ.get('QUORVEL_WIN32_TEST_EXE', '')
@@ -94,6 +97,35 @@ def run_wine(command, cwd, timeout=WINE_TIMEOUT, environment=None):
         out.seek(0)
         err.seek(0)
         return result.returncode, out.read(), err.read()
+
+
+class WineProcess:
+    """A Windows program started in the prefix without waiting for it;
+    its output goes to a file."""
+
+    def __init__(self, command, cwd):
+        self._output = tempfile.TemporaryFile()
+        self._process = subprocess.Popen(
+            command, cwd=cwd, env=wine_environment(),
+            stdin=subprocess.DEVNULL, stdout=self._output,
+            stderr=subprocess.DEVNULL)
+
+    def running(self):
+        return self._process.poll() is None
+
+    def wait(self, timeout=WINE_TIMEOUT):
+        """Its exit code and output; a program still running is killed and
+        reported as exit code None."""
+        try:
+            code = self._process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+            code = None
+        self._output.seek(0)
+        output = self._output.read()
+        self._output.close()
+        return code, output
 
 
 def _run_quiet(command, **kwargs):
@@ -185,6 +217,20 @@ def start_wine(drive_types=None):
                cwd=os.path.join(Config.prefix, 'drive_c'))
 
 
+class GuestDrivesCase(unittest.TestCase):
+    """Cases whose D: is a stick (a removable drive) and E: a disc (a CD
+    drive), as Wine's drive types make them: the server starts with those
+    types for the class, and without them after it."""
+
+    @classmethod
+    def setUpClass(cls):
+        start_wine(drive_types={'D': REMOVABLE, 'E': CDROM})
+
+    @classmethod
+    def tearDownClass(cls):
+        start_wine()
+
+
 def stop_wine():
     global _prefix_lock
     if _prefix_lock:
@@ -198,6 +244,7 @@ def configure(arguments):
     into Config and gives back the other arguments."""
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument('--quorvel', default=Config.quorvel)
+    parser.add_argument('--check', default=Config.check)
     parser.add_argument('--client', default=Config.client)
     parser.add_argument('--reg', default=Config.reg)
     parser.add_argument('--win32-test', default=Config.win32_test)
@@ -206,6 +253,7 @@ def configure(arguments):
     parser.add_argument('--work', default=Config.work)
     options, rest = parser.parse_known_args(arguments)
     Config.quorvel = os.path.abspath(options.quorvel) if options.quorvel else ''
+    Config.check = os.path.abspath(options.check) if options.check else ''
     Config.client = os.path.abspath(options.client) if options.client else ''
     Config.reg = os.path.abspath(options.reg) if options.reg else ''
     Config.win32_test = (os.path.abspath(options.win32_test)
@@ -248,6 +296,44 @@ def with_links(program, *args):
     """The command that runs the Windows path `program` with real links."""
     return ['wine', windows_path(WITH_LINKS), windows_path(program)] + list(
         args)
+
+
+# --- programs of the system folder ------------------------------------------
+
+def system_program(name):
+    """Where a 32-bit program's C:\\Windows\\system32\\`name` is on disk:
+    syswow64 in a 64-bit prefix."""
+    windows = os.path.join(Config.prefix, 'drive_c', 'windows')
+    folder = os.path.join(windows, 'syswow64')
+    if not os.path.isdir(folder):
+        folder = os.path.join(windows, 'system32')
+    return os.path.join(folder, name)
+
+
+def put_back_system_program(name):
+    """The prefix's own program, also after a run that was interrupted
+    while a stand-in was in place."""
+    saved = system_program(name) + '.quorvel-saved'
+    if os.path.exists(saved):
+        os.replace(saved, system_program(name))
+
+
+def take_program_on_disk(name):
+    """The environment that makes Wine load the system program `name` from
+    its file rather than its own built-in one."""
+    return {'WINEDLLOVERRIDES': (
+        wine_environment()['WINEDLLOVERRIDES'] + ';%s=n' % name)}
+
+
+@contextlib.contextmanager
+def stand_in_system_program(name, stand_in):
+    """The program file `stand_in` in the place of the system's `name`."""
+    os.replace(system_program(name), system_program(name) + '.quorvel-saved')
+    try:
+        shutil.copyfile(stand_in, system_program(name))
+        yield
+    finally:
+        put_back_system_program(name)
 
 
 # --- café layout -----------------------------------------------------------

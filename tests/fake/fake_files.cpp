@@ -304,8 +304,11 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
       fake::IsLiteralPath(fake::TextOf(target)) ||
       !fake::ParseStoredPath(fake::TextOf(target), &target_path))
     return LinkResult::kRefused;
+  // An entry on its way out keeps its name, but no create there is told
+  // that the name is taken: it is refused, as an open of it is.
   if (where.node)
-    return LinkResult::kTaken;
+    return where.node->delete_pending ? LinkResult::kRefused
+                                      : LinkResult::kTaken;
   if (where.parent->delete_pending ||
       machine.uncreatable_directories.count(fake::PathKeyOf(where)) ||
       fake::RoomOn(fake::FinalPathOf(*where.parent)[0]) == 0)
@@ -334,6 +337,8 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
       !node->children.empty()) {
     if (!fake::RefusesRemoval(*node) && node->parent)
       node->parent->Drop(node);
+    // ERROR_DIR_NOT_EMPTY when the folder was filled meanwhile.
+    machine.last_failure = *error != 0 ? *error : 145;
     return LinkResult::kRefused;
   }
   node->kind = NodeKind::kDirectoryLink;

@@ -31,9 +31,10 @@ Node* HeldFolderNode(const platform::Held* folder) {
 platform::Held* HoldNode(Node* node, platform::HoldFor purpose,
                          platform::EntryFacts* facts) {
   bool removing = purpose == platform::HoldFor::kRemoving;
+  // ERROR_SHARING_VIOLATION.
   if (node->open || node->delete_pending || node->removing_holds > 0 ||
       (removing && node->holds > 0))
-    return nullptr;
+    return Fail<platform::Held*>(32, nullptr);
   ReadFacts(*node, facts);
   auto held = std::make_unique<platform::Held>();
   held->node = node;
@@ -73,7 +74,7 @@ Held* HoldEntry(const char16_t* path, bool as_itself, HoldFor purpose,
   Location where;
   bool follow = !as_itself || fake::TheMachine().links_open_as_targets;
   if (!fake::LocateText(fake::TextOf(path), follow, &where) || !where.node)
-    return nullptr;
+    return fake::Fail<Held*>(2, nullptr);
   return fake::HoldNode(where.node, purpose, facts);
 }
 
@@ -86,21 +87,26 @@ Held* HoldChild(Held* folder, const char16_t* name, bool as_itself,
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
                          follow, &where) ||
       !where.node)
-    return nullptr;
+    return fake::Fail<Held*>(2, nullptr);
   return fake::HoldNode(where.node, purpose, facts);
 }
 
 Held* MakeFolderIn(Held* folder, const char16_t* name, EntryFacts* facts) {
   if (!fake::Count("MakeFolderIn"))
     return nullptr;
+  // ERROR_PATH_NOT_FOUND, ERROR_ALREADY_EXISTS, ERROR_DISK_FULL and
+  // ERROR_ACCESS_DENIED, as CreateDirectoryW gives them.
   Location where;
   if (!fake::LocateChild(fake::HeldFolderNode(folder), fake::TextOf(name),
-                         false, &where) ||
-      where.node || where.parent->delete_pending ||
-      fake::TheMachine().uncreatable_directories.count(
-          fake::PathKeyOf(where)) ||
-      fake::RoomOn(fake::FinalPathOf(*where.parent)[0]) == 0)
-    return nullptr;
+                         false, &where))
+    return fake::Fail<Held*>(3, nullptr);
+  if (where.node)
+    return fake::Fail<Held*>(183, nullptr);
+  if (fake::RoomOn(fake::FinalPathOf(*where.parent)[0]) == 0)
+    return fake::Fail<Held*>(112, nullptr);
+  if (where.parent->delete_pending ||
+      fake::TheMachine().uncreatable_directories.count(fake::PathKeyOf(where)))
+    return fake::Fail<Held*>(5, nullptr);
   Node* node =
       fake::CreateNode(where.parent, where.name, fake::NodeKind::kDirectory);
   return fake::HoldNode(node, HoldFor::kKeeping, facts);
@@ -144,7 +150,7 @@ bool RemoveChild(Held* folder, const char16_t* name) {
     return false;
   Node* child = where.node;
   if (fake::RefusesDeleteAccess(*child) || fake::RefusesRemoval(*child))
-    return false;
+    return fake::Fail(5, false);
   where.parent->Drop(child);
   return true;
 }
@@ -156,7 +162,7 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
   machine.last_lock_wait = wait_milliseconds;
   *result = LockResult::kUnavailable;
   if (machine.lock_unavailable)
-    return nullptr;
+    return fake::Fail<RunLock*>(5, nullptr);
   int me = fake::CurrentProcess();
   while (!machine.lock_for_everyone &&
          (machine.lock_kept_elsewhere ||
@@ -166,7 +172,7 @@ RunLock* TakeRunLock(uint32_t wait_milliseconds, LockResult* result) {
     if (machine.lock_kept_elsewhere || !machine.wait_for_lock ||
         !machine.wait_for_lock()) {
       *result = LockResult::kTimedOut;
-      return nullptr;
+      return fake::Fail<RunLock*>(258, nullptr);
     }
   }
   if (!machine.lock_for_everyone)

@@ -209,7 +209,7 @@ bool ListHeld(Held* folder, std::vector<DirectoryEntry>* entries) {
     return true;
   }
   if (node.kind != fake::NodeKind::kDirectory || node.unlistable)
-    return false;
+    return fake::Fail(5, false);
   std::vector<DirectoryEntry> all = fake::MatchingEntries(node, u"*");
   size_t given = std::min(all.size(), node.listing_fails_after);
   entries->assign(all.begin(), all.begin() + given);

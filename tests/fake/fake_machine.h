@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inspection.h"
 #include "platform/platform.h"
 
 namespace fake {
@@ -139,6 +140,12 @@ void SetMediaPresent(char16_t letter, bool present);
 // path and makes its folders through the folders it holds.
 bool AttributesByPath(std::u16string_view path, uint32_t* attributes);
 bool MakeDirectoryByPath(std::u16string_view path);
+
+// The access list of the entry at `path` (links on the way followed), as
+// a security descriptor gives it; `unrestricted` for one without a list.
+void SetAccessRules(std::u16string_view path,
+                    std::vector<platform::AccessRule> rules,
+                    bool unrestricted = false);
 
 // Every process's token holds the right to create symbolic links as
 // given from now on; the machine starts with it held disabled, as in an

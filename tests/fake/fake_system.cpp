@@ -74,6 +74,8 @@ int CountCommandLineArguments() {
   return fake::TheMachine().argument_count;
 }
 
+uint32_t LastFailureCode() { return fake::TheMachine().last_failure; }
+
 bool GetSystemProgramFolder(PathBuffer* out) {
   if (!fake::Count("GetSystemProgramFolder"))
     return false;
@@ -85,7 +87,7 @@ RandomSource* OpenRandomSource() {
     return nullptr;
   fake::Machine& machine = fake::TheMachine();
   if (machine.fail_random_open)
-    return nullptr;
+    return fake::Fail<RandomSource*>(2, nullptr);
   machine.random_sources.push_back(std::make_unique<RandomSource>());
   return machine.random_sources.back().get();
 }
@@ -95,7 +97,7 @@ bool DrawRandomBytes(RandomSource* source, uint8_t bytes[8]) {
     return false;
   fake::Machine& machine = fake::TheMachine();
   if (machine.fail_random_draws || !fake::Owns(machine.random_sources, source))
-    return false;
+    return fake::Fail(5, false);
   uint64_t value = fake::NextRandomValue();
   for (int i = 0; i < 8; ++i)
     bytes[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -143,8 +145,9 @@ SymlinkRight* EnableSymlinkRight() {
     return nullptr;
   fake::Machine& machine = fake::TheMachine();
   fake::LinkRight& token = fake::TokenRightOfCurrent();
+  // ERROR_NOT_ALL_ASSIGNED: AdjustTokenPrivileges changes nothing.
   if (token == fake::LinkRight::kAbsent)
-    return nullptr;
+    return fake::Fail<SymlinkRight*>(1300, nullptr);
   auto right = std::make_unique<SymlinkRight>();
   right->process = fake::CurrentProcess();
   right->previous = token;

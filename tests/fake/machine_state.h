@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inspection.h"
 #include "platform/platform.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -44,6 +45,10 @@ struct Node {
   bool unlistable = false;
   // A listing of this folder fails after giving this many entries.
   size_t listing_fails_after = SIZE_MAX;
+  // The access list a security descriptor would give, none by default;
+  // `unrestricted_access` for a descriptor without a list.
+  std::vector<platform::AccessRule> access_rules;
+  bool unrestricted_access = false;
   // A file with a second name somewhere else (a hard link): its content
   // and attributes are those of the other name too.
   bool has_other_name = false;
@@ -149,6 +154,9 @@ struct Machine {
   std::vector<StartedProcess> processes;
 
   std::map<std::string, uint64_t> counts;
+  // The Windows error code of the last failure the machine tells of.
+  uint32_t last_failure = 0;
+  platform::LocalDateTime local_date = {2026, 1, 2, 8, 5, 9};
 
   // Holds and files opened for writing open links as their targets, as
   // Wine does with a Unix symlink.
@@ -196,6 +204,14 @@ bool Count(const char* operation);
 // Bytes the files on drive `letter` hold, and bytes that still fit there.
 uint64_t BytesOnDrive(char16_t letter);
 uint64_t RoomOn(char16_t letter);
+
+// Keeps `code` as the last failure, as LastFailureCode gives it; returns
+// `result` for the failing call to give.
+template <typename T>
+T Fail(uint32_t code, T result) {
+  TheMachine().last_failure = code;
+  return result;
+}
 
 // The process making the current call (1 unless set for a thread).
 int CurrentProcess();
