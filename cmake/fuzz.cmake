@@ -22,9 +22,10 @@ file(WRITE ${QUORVEL_COVERAGE_IGNORE}
 set(QUORVEL_TRACED -fsanitize=fuzzer-no-link
     -fsanitize-coverage-ignorelist=${QUORVEL_COVERAGE_IGNORE})
 
+add_library(quorvel_traced INTERFACE)
+target_compile_options(quorvel_traced INTERFACE ${QUORVEL_TRACED})
+set(QUORVEL_LAYER_SETTINGS quorvel_traced)
 include(${CMAKE_SOURCE_DIR}/cmake/native.cmake)
-target_compile_options(quorvel_core PRIVATE ${QUORVEL_TRACED})
-target_compile_options(quorvel_check PRIVATE ${QUORVEL_TRACED})
 
 set(QUORVEL_RUN_FUZZER_SOURCES
   fuzz/log_checks.cpp
@@ -39,10 +40,8 @@ list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(helpers_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/helpers_fuzzer.cpp)
 add_executable(run_fuzzer ${QUORVEL_RUN_FUZZER_SOURCES})
 add_executable(key_values_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/key_values_fuzzer.cpp)
-target_link_libraries(key_values_fuzzer PRIVATE quorvel_check)
 
 foreach(target helpers_fuzzer run_fuzzer key_values_fuzzer)
-  target_link_libraries(${target} PRIVATE quorvel_core quorvel_fake)
-  target_compile_options(${target} PRIVATE ${QUORVEL_TRACED})
+  target_link_libraries(${target} PRIVATE quorvel_test_support quorvel_traced)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
 endforeach()

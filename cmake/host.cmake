@@ -51,8 +51,8 @@ set(QUORVEL_TEST_SOURCES
 )
 list(TRANSFORM QUORVEL_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(quorvel_tests ${QUORVEL_TEST_SOURCES})
-target_link_libraries(quorvel_tests PRIVATE quorvel_check quorvel_core
-                      quorvel_fake GTest::gtest GTest::gtest_main)
+target_link_libraries(quorvel_tests PRIVATE quorvel_test_support
+                      GTest::gtest GTest::gtest_main)
 
 # The fuzzers' checks that have tests of their own; libFuzzer itself is
 # not needed for them.
@@ -60,12 +60,12 @@ add_library(quorvel_fuzz_checks STATIC
   ${CMAKE_SOURCE_DIR}/fuzz/log_checks.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/run_areas.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/written_files.cpp)
-target_link_libraries(quorvel_fuzz_checks PUBLIC quorvel_core quorvel_fake)
+target_link_libraries(quorvel_fuzz_checks PUBLIC quorvel_test_support)
 target_link_libraries(quorvel_tests PRIVATE quorvel_fuzz_checks)
 
 # The line format the contract's cases and the scenarios are written in.
 add_library(quorvel_lines STATIC ${CMAKE_SOURCE_DIR}/tests/lines/line_format.cpp)
-target_link_libraries(quorvel_lines PUBLIC quorvel_core quorvel_fake)
+target_link_libraries(quorvel_lines PUBLIC quorvel_test_support)
 target_link_libraries(quorvel_tests PRIVATE quorvel_lines)
 
 # The contract with Windows: the cases, one reader and one runner, here on
@@ -74,7 +74,7 @@ add_library(quorvel_contract STATIC
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_cases.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_fake.cpp)
-target_link_libraries(quorvel_contract PUBLIC quorvel_core quorvel_fake quorvel_lines)
+target_link_libraries(quorvel_contract PUBLIC quorvel_test_support quorvel_lines)
 target_link_libraries(quorvel_tests PRIVATE quorvel_contract)
 target_compile_definitions(quorvel_tests PRIVATE
   QUORVEL_CONTRACT_CASES="${CMAKE_SOURCE_DIR}/tests/contract/cases.txt")
@@ -84,7 +84,7 @@ gtest_discover_tests(quorvel_tests DISCOVERY_TIMEOUT 60)
 
 # The benchmark of a whole run over a generated café (not a test).
 add_executable(quorvel_bench ${CMAKE_SOURCE_DIR}/bench/run_bench.cpp)
-target_link_libraries(quorvel_bench PRIVATE quorvel_core quorvel_fake)
+target_link_libraries(quorvel_bench PRIVATE quorvel_test_support)
 
 # The C++ side of the differential suite (tests/e2e/test_differential.py):
 # reads the scenarios of tests/scenarios/, runs them in memory and renders
@@ -96,11 +96,11 @@ add_library(quorvel_scenario_reader STATIC
   ${CMAKE_SOURCE_DIR}/tests/diff/machine_dump.cpp
   ${CMAKE_SOURCE_DIR}/tests/diff/wine_layout.cpp
   ${CMAKE_SOURCE_DIR}/tests/diff/scenario_report.cpp)
-target_link_libraries(quorvel_scenario_reader PUBLIC quorvel_core quorvel_fake quorvel_lines)
+target_link_libraries(quorvel_scenario_reader PUBLIC quorvel_test_support quorvel_lines)
 target_link_libraries(quorvel_tests PRIVATE quorvel_scenario_reader)
 
 add_executable(quorvel_scenario ${CMAKE_SOURCE_DIR}/tests/diff/scenario_runner.cpp)
-target_link_libraries(quorvel_scenario PRIVATE quorvel_core quorvel_scenario_reader)
+target_link_libraries(quorvel_scenario PRIVATE quorvel_scenario_reader)
 
 # The documents: their links lead somewhere, and they quote every log
 # message as the run writes it.

@@ -1,12 +1,9 @@
-# The portable logic and the in-memory Windows-like machine it runs on in
-# the native builds (host and fuzz). Included after the build's own
-# compile options, so that both libraries get them.
-add_library(quorvel_core STATIC ${QUORVEL_CORE_SOURCES})
-target_include_directories(quorvel_core PUBLIC ${CMAKE_SOURCE_DIR})
-
+# The in-memory Windows-like machine the native builds (host and fuzz) run
+# the logic on, the logic's libraries on top of it, and what the tests and
+# fuzzers use beside the run. Included after the build's own compile
+# options, so that every library gets them; QUORVEL_LAYER_SETTINGS names
+# settings of the build for the logic alone.
 set(QUORVEL_FAKE_SOURCES
-  tests/by_path.cpp
-  tests/fake/cafe.cpp
   tests/fake/fake_drives.cpp
   tests/fake/fake_files.cpp
   tests/fake/fake_holds.cpp
@@ -24,12 +21,16 @@ set(QUORVEL_FAKE_SOURCES
 )
 list(TRANSFORM QUORVEL_FAKE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_library(quorvel_fake STATIC ${QUORVEL_FAKE_SOURCES})
-target_include_directories(quorvel_fake PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(Threads REQUIRED)
-target_link_libraries(quorvel_fake PUBLIC quorvel_core Threads::Threads)
+target_link_libraries(quorvel_fake PRIVATE quorvel_whole_tree quorvel_base
+                      Threads::Threads)
 
-# The machine check's logic, on the same in-memory machine.
-add_library(quorvel_check STATIC ${QUORVEL_CHECK_SOURCES})
-target_link_libraries(quorvel_check PUBLIC quorvel_core)
-target_compile_definitions(quorvel_check PRIVATE
-  QUORVEL_VERSION_TEXT="${PROJECT_VERSION}")
+quorvel_build_layers(MACHINE quorvel_fake USING ${QUORVEL_LAYER_SETTINGS})
+
+# Calls by path as another program makes them (tests/by_path.h; the
+# in-memory machine answers the ones Win32 would) and the café builders.
+add_library(quorvel_test_support STATIC
+  ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fake/cafe.cpp)
+target_link_libraries(quorvel_test_support PUBLIC quorvel_whole_tree
+                      quorvel_logic Threads::Threads)

@@ -23,55 +23,69 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/quorvel.rc
   PROPERTIES OBJECT_DEPENDS
   "${QUORVEL_GENERATED_DIR}/quorvel_version.h;${QUORVEL_GENERATED_DIR}/quorvel/quorvel.manifest;${QUORVEL_GENERATED_DIR}/check/quorvel.manifest;${CMAKE_SOURCE_DIR}/resources/quorvel.ico")
 
+# What every program of this build is compiled and linked with: Vista's
+# API, wide text, the system C runtime's own printf, a wide entry point,
+# and the C++ runtime linked in.
+add_library(quorvel_win32_flags INTERFACE)
+target_compile_definitions(quorvel_win32_flags INTERFACE
+  _WIN32_WINNT=0x0600
+  WINVER=0x0600
+  UNICODE
+  _UNICODE
+  __USE_MINGW_ANSI_STDIO=0)
+target_compile_options(quorvel_win32_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:C,CXX>:-municode>)
+target_link_options(quorvel_win32_flags INTERFACE -municode -static)
+
+# The Win32 side of the seam (the run's calls and the check's reads; a
+# program links only the objects it calls), against the seam folder's
+# include root; the logic's libraries on top of it, each compiled once for
+# every program.
+add_library(quorvel_win32 STATIC
+  ${CMAKE_SOURCE_DIR}/platform/win32.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32_inspection.cpp)
+target_include_directories(quorvel_win32 PRIVATE
+                           ${QUORVEL_LAYERS_DIR}/${QUORVEL_SEAM_LAYER})
+target_link_libraries(quorvel_win32 PRIVATE quorvel_win32_flags quorvel_base
+                      PUBLIC shell32 advapi32)
+quorvel_add_layer_test(layer_includes_win32 quorvel_win32 ${QUORVEL_SEAM_LAYER})
+quorvel_build_layers(MACHINE quorvel_win32 USING quorvel_win32_flags)
+
+# The two programs: each entry is of its folder, and its resources find
+# their files and its own manifest.
 add_executable(Quorvel WIN32
   ${CMAKE_SOURCE_DIR}/app/main.cpp
-  ${CMAKE_SOURCE_DIR}/platform/win32.cpp
-  ${QUORVEL_CORE_SOURCES}
   ${CMAKE_SOURCE_DIR}/resources/quorvel.rc)
-
 add_executable(QuorvelCheck WIN32
   ${CMAKE_SOURCE_DIR}/check/main.cpp
-  ${CMAKE_SOURCE_DIR}/platform/win32.cpp
-  ${CMAKE_SOURCE_DIR}/platform/win32_inspection.cpp
-  ${QUORVEL_CHECK_SOURCES}
-  ${QUORVEL_CORE_SOURCES}
   ${CMAKE_SOURCE_DIR}/resources/quorvel.rc)
 target_compile_definitions(QuorvelCheck PRIVATE
-  $<$<COMPILE_LANGUAGE:RC>:QUORVEL_CHECK>
-  $<$<COMPILE_LANGUAGE:CXX>:QUORVEL_VERSION_TEXT="${PROJECT_VERSION}">)
+  $<$<COMPILE_LANGUAGE:RC>:QUORVEL_CHECK>)
 
-foreach(program Quorvel QuorvelCheck)
-  string(TOLOWER ${program} folder)
-  string(REPLACE quorvelcheck check folder ${folder})
+# Program, its folder, the folder of its manifest.
+foreach(entry Quorvel:app:quorvel QuorvelCheck:check:check)
+  string(REPLACE ":" ";" entry ${entry})
+  list(GET entry 0 program)
+  list(GET entry 1 folder)
+  list(GET entry 2 manifest)
   target_include_directories(${program} PRIVATE
-    ${CMAKE_SOURCE_DIR}
-    ${CMAKE_SOURCE_DIR}/resources
-    ${QUORVEL_GENERATED_DIR}/${folder}
-    ${QUORVEL_GENERATED_DIR})
+    $<$<COMPILE_LANGUAGE:CXX>:${QUORVEL_LAYERS_DIR}/${folder}>
+    $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR}/resources>
+    $<$<COMPILE_LANGUAGE:RC>:${QUORVEL_GENERATED_DIR}/${manifest}>
+    $<$<COMPILE_LANGUAGE:RC>:${QUORVEL_GENERATED_DIR}>)
 
-  target_compile_definitions(${program} PRIVATE
-    _WIN32_WINNT=0x0600
-    WINVER=0x0600
-    UNICODE
-    _UNICODE
-    __USE_MINGW_ANSI_STDIO=0)
-
-  target_compile_options(${program} PRIVATE
-    $<$<COMPILE_LANGUAGE:C,CXX>:-municode>)
+  target_link_libraries(${program} PRIVATE quorvel_${folder}
+                        quorvel_win32_flags)
 
   # --dynamicbase alone leaves an i686 image without relocations, which the
   # loader cannot move; --enable-reloc-section keeps them. -s drops the
   # symbol table and the debug sections the static libraries bring along.
   target_link_options(${program} PRIVATE
-    -municode
     -mwindows
-    -static
     -s
     LINKER:--dynamicbase,--nxcompat,--enable-reloc-section
     LINKER:--major-subsystem-version,6,--minor-subsystem-version,0
     LINKER:--major-os-version,6,--minor-os-version,0)
-
-  target_link_libraries(${program} PRIVATE shell32 advapi32)
 
   set_target_properties(${program} PROPERTIES
     OUTPUT_NAME ${program}
@@ -81,12 +95,9 @@ endforeach()
 # The floor program of the benchmark (bench/wine_bench.py), built like
 # Quorvel.exe so that only the calls it makes differ; not installed.
 add_executable(quorvel_floor WIN32 ${CMAKE_SOURCE_DIR}/bench/floor.cpp)
-target_compile_definitions(quorvel_floor PRIVATE
-  _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE __USE_MINGW_ANSI_STDIO=0)
-target_compile_options(quorvel_floor PRIVATE -municode)
-target_link_options(quorvel_floor PRIVATE -municode -mwindows -static
+target_link_options(quorvel_floor PRIVATE -mwindows
   LINKER:--dynamicbase,--nxcompat,--enable-reloc-section)
-target_link_libraries(quorvel_floor PRIVATE shell32)
+target_link_libraries(quorvel_floor PRIVATE quorvel_win32_flags shell32)
 set_target_properties(quorvel_floor PROPERTIES
   OUTPUT_NAME floor
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

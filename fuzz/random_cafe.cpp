@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/log_checks.h"
 #include "fuzz/random_names.h"
+#include "tests/by_path.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -392,7 +393,7 @@ void SetRandomAttributes(FuzzedDataProvider* in, Cafe* cafe) {
     return;
   uint32_t bits = in->ConsumeIntegral<uint32_t>() & kRandomAttributeBits;
   cafe->plain = false;
-  platform::SetAttributes(Pick(in, from, u"").c_str(), bits);
+  by_path::SetAttributes(Pick(in, from, u"").c_str(), bits);
 }
 
 std::u16string ConsumeIdList(FuzzedDataProvider* in, Cafe* cafe) {

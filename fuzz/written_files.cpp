@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
 
@@ -128,7 +129,7 @@ void MarkUnwritten(std::u16string_view path) {
   std::optional<uint32_t> attributes = fake::AttributesOf(text);
   if (fake::KindOf(text) != fake::NodeKind::kFile || !attributes)
     return;
-  platform::SetAttributes(text.c_str(),
+  by_path::SetAttributes(text.c_str(),
                           *attributes & ~(platform::kAttributeArchive |
                                           platform::kAttributeNormal));
 }

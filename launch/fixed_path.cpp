@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "base/text_compare.h"
 #include "context/log_messages.h"
 #include "context/run_log.h"
 #include "platform/directory_link.h"
@@ -50,21 +49,6 @@ void RemoveLeftovers(const platform::HeldFolder& folder) {
   }
 }
 
-// Something stands at `name`: an entry that opens there, or one the
-// folder lists under it that cannot be opened (another opener that does
-// not share, rights that keep the run out).
-bool Stands(const platform::HeldFolder& folder, std::u16string_view name) {
-  if (platform::IsNameTaken(folder, name))
-    return true;
-  std::vector<platform::DirectoryEntry> entries;
-  platform::ListHeld(folder.inside(), &entries);
-  for (const platform::DirectoryEntry& entry : entries) {
-    if (EqualsIgnoreCase(entry.name, name))
-      return true;
-  }
-  return false;
-}
-
 // The link appears at `name` whole or not at all: made under a temporary
 // name, given its link data, then moved to `name` without replacing. A
 // name someone took meanwhile keeps what they put there, and the link
@@ -74,12 +58,16 @@ bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
   PathBuffer temporary;
   platform::Held* link = nullptr;
   platform::LinkResult made = platform::LinkResult::kTaken;
+  // A name that stands, one on its way out among them, is passed over
+  // before the try: nothing can be made there.
   for (int number = kFirstTemporaryNumber;
        made == platform::LinkResult::kTaken &&
        FormTemporaryName(number, &temporary);
-       ++number)
-    made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
-                                       ctx->steam_root.c_str(), &link);
+       ++number) {
+    if (!platform::IsNameTaken(folder, temporary.view()))
+      made = platform::MakeDirectoryLink(folder.inside(), temporary.c_str(),
+                                         ctx->steam_root.c_str(), &link);
+  }
   if (made != platform::LinkResult::kMade)
     return false;
   bool moved =
@@ -87,7 +75,7 @@ bool LinkWhole(RunContext* ctx, const platform::HeldFolder& folder,
   if (!moved)
     platform::RemoveHeld(link);
   platform::ReleaseHeld(link);
-  return moved || Stands(folder, name.view());
+  return moved || platform::IsNameTaken(folder, name.view());
 }
 
 }  // namespace
@@ -113,7 +101,8 @@ bool EnsureFixedSteamPath(RunContext* ctx) {
   if (held)
     RemoveLeftovers(folder);
   PathBuffer name = LastName(fixed);
-  if (held ? Stands(folder, name.view()) || LinkWhole(ctx, folder, name)
+  if (held ? platform::IsNameTaken(folder, name.view()) ||
+                 LinkWhole(ctx, folder, name)
            : platform::PathExists(kFixedSteamPath))
     return true;
   LogLine(ctx, kLogFixedPathFailed, {ctx->steam_root.view()});

@@ -1,5 +1,7 @@
 #include "platform/held_folder.h"
 
+#include <vector>
+
 #include "base/text_compare.h"
 
 namespace platform {
@@ -134,7 +136,16 @@ bool HeldFolder::HoldOwn(const HeldFolder& parent, std::u16string_view name,
 
 bool IsNameTaken(const HeldFolder& folder, std::u16string_view name) {
   ScopedHold entry;
-  return entry.HoldChild(folder.inside(), name, true, HoldFor::kKeeping);
+  if (entry.HoldChild(folder.inside(), name, true, HoldFor::kKeeping))
+    return true;
+  std::vector<DirectoryEntry> entries;
+  if (folder.held())
+    ListHeld(folder.inside(), &entries);
+  for (const DirectoryEntry& listed : entries) {
+    if (EqualsIgnoreCase(listed.name, name))
+      return true;
+  }
+  return false;
 }
 
 void HeldFolder::Release() {

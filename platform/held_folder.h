@@ -49,7 +49,9 @@ bool IsRealFolderFacts(const EntryFacts& facts);
 class HeldFolder;
 
 // Something stands at `name` in the held folder: the entry itself, a
-// link whose target is missing too.
+// link whose target is missing too, or one the folder lists under it that
+// cannot be opened (another opener that does not share, rights that keep
+// the run out, an entry removed while another program still has it open).
 bool IsNameTaken(const HeldFolder& folder, std::u16string_view name);
 
 class HeldFolder {

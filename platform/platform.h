@@ -268,20 +268,6 @@ void RestoreSymlinkRight(SymlinkRight* right);
 // as the error it stands for); 0 while none has.
 uint32_t LastFailureCode();
 
-// The run itself never changes or removes an entry by path. The three
-// calls below are how the tests and fuzzers act on either machine as
-// another program would, by path with Win32's rules.
-
-// SetFileAttributesW.
-bool SetAttributes(const char16_t* path, uint32_t attributes);
-
-// RemoveDirectoryW: removes an empty folder, or a directory link as
-// itself without entering its target.
-bool RemoveEmptyDirectory(const char16_t* path);
-
-// DeleteFileW: removes a file, or a file link as itself.
-bool RemoveFile(const char16_t* path);
-
 // GetPrivateProfileStringW: the value of `key` in `section` of the INI
 // file at `path`, cut to `size` - 1 units, or `fallback`; returns the
 // units copied.

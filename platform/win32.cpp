@@ -538,11 +538,15 @@ constexpr DWORD kCopiedAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_ARCHIVE;
 
-// Copies at most `max_size` bytes; false when there are more, or a read
-// or a write fails.
+// Copies at most `max_size` bytes, from the source's start whatever an
+// earlier copy of it read; false when there are more, or a read or a
+// write fails.
 bool CopyContent(HANDLE from, HANDLE to, uint64_t max_size) {
   static char buffer[64 * 1024];
   uint64_t copied = 0;
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) return false;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(from, buffer, sizeof(buffer), &read, nullptr)) return false;
@@ -737,16 +741,6 @@ void RestoreSymlinkRight(SymlinkRight* right) {
   CloseHandle(right->token);
   delete right;
 }
-
-bool SetAttributes(const char16_t* path, uint32_t attributes) {
-  return SetFileAttributesW(Wide(path), attributes);
-}
-
-bool RemoveEmptyDirectory(const char16_t* path) {
-  return RemoveDirectoryW(Wide(path));
-}
-
-bool RemoveFile(const char16_t* path) { return DeleteFileW(Wide(path)); }
 
 uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
                            const char16_t* fallback, char16_t* out,

@@ -1,7 +1,6 @@
-// The platform's operations inside a held folder, reached by a path as a
-// test names the entry: the folder the path ends in is held as found,
-// links followed, for the one call. The run itself never works so: it
-// opens its entries through the folders it holds for the whole run.
+// What the tests and fuzzers do by path, as a test names the entry. The
+// run itself never works so: it opens its entries through the folders it
+// holds for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,8 @@
 
 namespace by_path {
 
+// The platform's operations inside a held folder: the folder the path
+// ends in is held as found, links followed, for the one call.
 platform::File* OpenFileForWriting(const char16_t* path, bool create_only,
                                    platform::EntryFacts* facts);
 
@@ -26,5 +27,20 @@ platform::LinkResult MakeLinkIn(const char16_t* link, const char16_t* target);
 // error that refused the link's data.
 platform::LinkResult MakeLinkData(const char16_t* link, const char16_t* target,
                                   uint32_t* error);
+
+// How the tests and fuzzers change or remove an entry on either machine
+// as another program would, by path with Win32's rules; the executable
+// has no such calls. Win32's side is tests/by_path_win32.cpp, the
+// in-memory machine's is in tests/fake/fake_files.cpp.
+
+// SetFileAttributesW.
+bool SetAttributes(const char16_t* path, uint32_t attributes);
+
+// RemoveDirectoryW: removes an empty folder, or a directory link as
+// itself without entering its target.
+bool RemoveEmptyDirectory(const char16_t* path);
+
+// DeleteFileW: removes a file, or a file link as itself.
+bool RemoveFile(const char16_t* path);
 
 }  // namespace by_path

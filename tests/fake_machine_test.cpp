@@ -267,14 +267,14 @@ TEST_F(LinkTest, UnremovableLinksStayWhileEverythingElseGoes) {
       {false, u"C:\\plain.txt", true},
   };
   for (const Case& c : cases) {
-    bool removed = c.directory ? platform::RemoveEmptyDirectory(c.path)
-                               : platform::RemoveFile(c.path);
+    bool removed = c.directory ? by_path::RemoveEmptyDirectory(c.path)
+                               : by_path::RemoveFile(c.path);
     EXPECT_EQ(removed, c.removed) << &c - cases;
     EXPECT_EQ(platform::PathExists(c.path), !removed) << &c - cases;
   }
   EXPECT_EQ(fake::ReadFile(u"C:\\Fendragate\\8007\\steam.exe"), "MZ");
   fake::LinksUnremovable(false);
-  EXPECT_TRUE(platform::RemoveEmptyDirectory(u"C:\\Fendragate\\8007"));
+  EXPECT_TRUE(by_path::RemoveEmptyDirectory(u"C:\\Fendragate\\8007"));
 }
 
 TEST_F(FakeMachineTest, WritesAppendUntilTheFileIsClosed) {

@@ -205,6 +205,23 @@ TEST_F(FixedPathTest, TakenTemporaryNameIsPassedOver) {
   EXPECT_EQ(fake::ListNames(kFolder), Names({u"8007", u"~Quorvel-1.tmp"}));
 }
 
+// A leftover removed while another program still has it open keeps its
+// name until that program lets go: nothing can be made there meanwhile,
+// and the next temporary name is taken instead.
+TEST_F(FixedPathTest, TemporaryNameOnItsWayOutIsPassedOver) {
+  fake::AddDirectory(kFirstTemporary);
+  platform::EntryFacts facts;
+  platform::Held* other = platform::HoldEntry(
+      kFirstTemporary, true, platform::HoldFor::kRemoving, &facts);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(platform::RemoveHeld(other));
+  EXPECT_TRUE(Ensure());
+  EXPECT_EQ(fake::LinkTarget(kFixed), kRoot);
+  platform::ReleaseHeld(other);
+  EXPECT_EQ(fake::ListNames(kFolder), Names({u"8007"}));
+  EXPECT_TRUE(fake::LogIsEmpty());
+}
+
 TEST_F(FixedPathTest, LinkThatCannotBeMadeIsLoggedWithTheSteamRoot) {
   struct Case {
     const char* what;

@@ -109,7 +109,7 @@ TEST_F(LibraryFileTest, LibraryFileThatCannotBeRewrittenIsNeitherWrittenNorCopie
     fake::AddFile(kTheirs, "theirs");
     if (c.layout != kFile) {
       ctx_.config.Release();
-      ASSERT_TRUE(platform::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
+      ASSERT_TRUE(by_path::RemoveEmptyDirectory(u"D:\\mystream\\Steam平台\\config"));
     }
     if (c.layout == kFile)
       fake::AddFile(kLibrary, "old list", c.attributes);
@@ -266,6 +266,29 @@ TEST_F(LibraryFileTest, TakenTemporaryNamesArePassedOver) {
   EXPECT_FALSE(fake::KindOf(u"D:\\mystream\\Steam平台\\config\\~Quorvel-3.tmp"));
   EXPECT_FALSE(
       fake::KindOf(u"D:\\mystream\\Steam平台\\steamapps\\~Quorvel-1.tmp"));
+  EXPECT_TRUE(fake::LogIsEmpty());
+  EXPECT_FALSE(ctx_.library_file_kept);
+}
+
+// A temporary name still taken by an entry on its way out (removed while
+// another program has it open, shared for deletion) cannot be opened or
+// made, yet stands: it is passed over for the next.
+TEST_F(LibraryFileTest, TemporaryNameOnItsWayOutIsPassedOver) {
+  constexpr char16_t kLeftover[] =
+      u"D:\\mystream\\Steam平台\\config\\~Quorvel-1.tmp";
+  fake::AddFile(kLeftover, "cut");
+  platform::EntryFacts facts;
+  platform::Held* other = platform::HoldEntry(
+      kLeftover, true, platform::HoldFor::kRemoving, &facts);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(platform::RemoveHeld(other));
+  OpenRunLog(&ctx_);
+  Write();
+  CloseRunLog(&ctx_);
+  platform::ReleaseHeld(other);
+  EXPECT_TRUE(fake::ReadFile(kLibrary).value_or("").ends_with("}\r\n"));
+  EXPECT_EQ(fake::ReadFile(kCopy), fake::ReadFile(kLibrary));
+  EXPECT_FALSE(fake::KindOf(kLeftover).has_value());
   EXPECT_TRUE(fake::LogIsEmpty());
   EXPECT_FALSE(ctx_.library_file_kept);
 }

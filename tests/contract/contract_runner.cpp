@@ -185,7 +185,7 @@ std::string ListText(const std::u16string& pattern, const ListWay& way) {
   if (!listing)
     return "none";
   for (const std::u16string& path : way.removed)
-    platform::RemoveFile(path.c_str());
+    by_path::RemoveFile(path.c_str());
   std::vector<std::string> names;
   do {
     names.push_back(fake::Utf8(entry.name));
@@ -516,10 +516,10 @@ std::string Perform(const lines::Line& step, Others* others) {
     return OkOr(by_path::CopyToNewFile(
         p(0), p(1), f.size() > 2 ? NumberOf(f[2], 10) : UINT64_MAX));
   if (op == "set-attributes" && f.size() == 2)
-    return OkOr(platform::SetAttributes(
+    return OkOr(by_path::SetAttributes(
         p(0), NumberOf(f[1], 16)));
-  if (op == "rmdir") return OkOr(platform::RemoveEmptyDirectory(p(0)));
-  if (op == "rm") return OkOr(platform::RemoveFile(p(0)));
+  if (op == "rmdir") return OkOr(by_path::RemoveEmptyDirectory(p(0)));
+  if (op == "rm") return OkOr(by_path::RemoveFile(p(0)));
   if (op == "move") return OkOr(MoveAsOther(arg(0), arg(1)));
   if (op == "junction") return OkOr(JunctionAsOther(arg(0), arg(1)));
   if (op == "read") {

@@ -74,9 +74,7 @@ int RunDiffering(const std::vector<contract::Case>& cases) {
   return same == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc < 5) {
     std::printf("usage: contract.exe CASES TRASH OTHER-NAMES [--wine-differing] X=FOLDER...\n");
     return 2;
@@ -101,4 +99,31 @@ int main(int argc, char** argv) {
   }
   platform::SilenceDriveErrors();
   return differing ? RunDiffering(cases) : RunAgreeing(cases);
+}
+
+// The arguments in the ANSI code page, as the C runtime hands them to main.
+std::vector<std::string> NarrowArguments(int argc, wchar_t** argv) {
+  std::vector<std::string> narrow;
+  for (int i = 0; i < argc; ++i) {
+    int size = WideCharToMultiByte(CP_ACP, 0, argv[i], -1, nullptr, 0,
+                                   nullptr, nullptr);
+    std::string text(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+    if (size > 0)
+      WideCharToMultiByte(CP_ACP, 0, argv[i], -1, text.data(), size, nullptr,
+                          nullptr);
+    text.pop_back();
+    narrow.push_back(text);
+  }
+  return narrow;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments = NarrowArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments)
+    pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return Main(argc, pointers.data());
 }

@@ -1,6 +1,7 @@
 #include "tests/diff/scenario_layout.h"
 
 #include "platform/platform.h"
+#include "tests/by_path.h"
 #include "tests/fake/cafe.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"
@@ -37,7 +38,7 @@ bool AddAttributes(const AttributeSetting& setting) {
   constexpr uint32_t kKept =
       platform::kAttributeReadOnly | platform::kAttributeHidden |
       platform::kAttributeSystem | platform::kAttributeArchive;
-  return platform::SetAttributes(path.c_str(),
+  return by_path::SetAttributes(path.c_str(),
                                  (*now & kKept) | setting.attributes);
 }
 

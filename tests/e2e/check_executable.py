@@ -7,7 +7,8 @@ see of it.
     python3 check_executable.py --program check --version 1.2.3.4 QuorvelCheck.exe
 
 The first form checks the image format, the security flags, the imported
-DLLs, that no symbol table or debug data is left, and the embedded
+DLLs, that none of the calls by path the tests alone make is imported,
+that no symbol table or debug data is left, and the embedded
 resources: all of them filed under Chinese (PRC), an icon with 256, 48, 32
 and 16 pixel images, a version record whose strings are exactly the ones
 below (the Chinese ones included) and a manifest that both carry the given
@@ -49,6 +50,12 @@ RT_MANIFEST = 24
 # is loaded by full path at run time instead.
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "shell32.dll", "advapi32.dll",
                 "msvcrt.dll"}
+
+# The run changes and removes entries only through the folders it holds,
+# never by path: these calls are the tests' own (tests/by_path_win32.cpp)
+# and must not reach the executable.
+TEST_ONLY_FUNCTIONS = ("DeleteFileW", "RemoveDirectoryW", "SetFileAttributesW",
+                       "DeleteFileA", "RemoveDirectoryA", "SetFileAttributesA")
 
 # Chinese (PRC): the language of every resource and of the version record.
 LANGUAGE = 0x0804
@@ -174,6 +181,39 @@ class Image:
             rva += 32
         return names
 
+    def imported_functions(self):
+        """(DLL, function, file offset of its name) of every function
+        imported by name, the delay-loaded ones included."""
+        found = []
+        tables = []
+        rva, _ = self.directory(DIRECTORY_IMPORT)
+        while rva:
+            lookup, name = (self.u32(self.offset(rva)),
+                            self.u32(self.offset(rva) + 12))
+            if name == 0:
+                break
+            # Without a lookup table the address table holds the names.
+            tables.append((name, lookup or self.u32(self.offset(rva) + 16)))
+            rva += 20
+        rva, _ = self.directory(DIRECTORY_DELAY_IMPORT)
+        while rva:
+            name, lookup = (self.u32(self.offset(rva) + 4),
+                            self.u32(self.offset(rva) + 16))
+            if name == 0:
+                break
+            tables.append((name, lookup))
+            rva += 32
+        for name, lookup in tables:
+            dll = self.text(name)
+            while lookup and self.u32(self.offset(lookup)):
+                entry = self.u32(self.offset(lookup))
+                # The top bit marks an import by ordinal, which has no name.
+                if not entry & 0x80000000:
+                    found.append((dll, self.text(entry + 2),
+                                  self.offset(entry + 2)))
+                lookup += 4
+        return found
+
     def section_names(self):
         """Section names; a long one ("/4") is read from the string table
         that follows the symbol table."""
@@ -289,6 +329,13 @@ def check_imports(image, fail):
     for name in names:
         if name not in ALLOWED_DLLS:
             fail("imports %s, which is not on the allow-list" % name)
+
+
+def check_test_only_functions(image, fail):
+    for dll, name, _ in image.imported_functions():
+        if name in TEST_ONLY_FUNCTIONS:
+            fail("imports %s from %s, a call by path the run never makes"
+                 % (name, dll))
 
 
 def check_languages(resources, fail):
@@ -442,6 +489,7 @@ def check(data, version, program):
             return failures
         check_no_debug_data(image, failures.append)
         check_imports(image, failures.append)
+        check_test_only_functions(image, failures.append)
         resources = image.resources()
         check_languages(resources, failures.append)
         check_icon(image, resources, failures.append)
@@ -463,6 +511,15 @@ def patch(data, offset, new):
 def replace_once(data, old, new):
     assert len(old) == len(new) and data.count(old) == 1, old
     return data.replace(old, new)
+
+
+def test_only_import(data, image, name):
+    """`data` with `name` written over the name of an imported function
+    that is at least as long."""
+    for _, other, offset in image.imported_functions():
+        if len(other) >= len(name) and other not in TEST_ONLY_FUNCTIONS:
+            return patch(data, offset, name.encode("ascii") + b"\0")
+    raise ValueError("no imported name is long enough for %s" % name)
 
 
 def faults(data, version, program):
@@ -499,6 +556,10 @@ def faults(data, version, program):
          "relocation"),
         ("bcrypt imported", replace_once(data, b"msvcrt.dll", b"bcrypt.dll"),
          "bcrypt"),
+    ] + [
+        ("%s imported" % name, test_only_import(data, image, name), name)
+        for name in ("DeleteFileW", "RemoveDirectoryW", "SetFileAttributesW")
+    ] + [
         ("symbol table kept", patch(data, image.coff + 8, struct.pack(
             "<II", image.section_table, 1)), "symbol table"),
         ("debug section kept", patch(data, last_section, b".debug_l"),

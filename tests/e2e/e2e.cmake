@@ -3,21 +3,26 @@
 set(QUORVEL_E2E_DIR ${CMAKE_SOURCE_DIR}/tests/e2e)
 
 add_executable(fake_steam_client WIN32 ${QUORVEL_E2E_DIR}/fake_client.cpp)
-target_compile_definitions(fake_steam_client PRIVATE UNICODE _UNICODE)
-target_compile_options(fake_steam_client PRIVATE -municode)
-target_link_options(fake_steam_client PRIVATE -municode -mwindows -static)
+target_link_options(fake_steam_client PRIVATE -mwindows)
+target_link_libraries(fake_steam_client PRIVATE quorvel_win32_flags)
 set_target_properties(fake_steam_client PROPERTIES
   OUTPUT_NAME steam
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake_client)
 
 # A stand-in for the system's reg.exe, put in the prefix for one test.
 add_executable(fake_reg ${QUORVEL_E2E_DIR}/fake_reg.cpp)
-target_compile_definitions(fake_reg PRIVATE UNICODE _UNICODE)
-target_compile_options(fake_reg PRIVATE -municode)
-target_link_options(fake_reg PRIVATE -municode -static)
+target_link_libraries(fake_reg PRIVATE quorvel_win32_flags)
 set_target_properties(fake_reg PROPERTIES
   OUTPUT_NAME reg
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fake_reg)
+
+# The tests' calls by path (tests/by_path.h) over the Win32 layer, with
+# the ones the executable must not have.
+add_library(quorvel_by_path STATIC
+  ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
+  ${CMAKE_SOURCE_DIR}/tests/by_path_win32.cpp)
+target_link_libraries(quorvel_by_path PUBLIC quorvel_whole_tree
+                      quorvel_win32_flags quorvel_logic)
 
 # Wine sets no reparse point: with_links.exe runs a program with
 # link_stand_in.dll in place of its DeviceIoControl, which makes real Unix
@@ -31,29 +36,17 @@ set_target_properties(link_stand_in PROPERTIES PREFIX "")
 foreach(tool with_links make_link folder_swapper terminate_after drive_type)
   add_executable(${tool} ${QUORVEL_E2E_DIR}/${tool}.cpp)
 endforeach()
-target_sources(make_link PRIVATE ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
-  ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
-target_include_directories(make_link PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(make_link PRIVATE shell32 advapi32)
+target_link_libraries(make_link PRIVATE quorvel_by_path)
 foreach(tool link_stand_in with_links make_link folder_swapper
              terminate_after drive_type)
-  target_compile_definitions(${tool} PRIVATE
-    _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
-  target_compile_options(${tool} PRIVATE -municode)
-  target_link_options(${tool} PRIVATE -municode -static)
+  target_link_libraries(${tool} PRIVATE quorvel_win32_flags)
   set_target_properties(${tool} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_LINK_TOOLS_DIR})
 endforeach()
 
 # The Win32 layer on its own, checked from inside under Wine.
-add_executable(quorvel_win32_test ${QUORVEL_E2E_DIR}/win32_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
-  ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
-target_include_directories(quorvel_win32_test PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(quorvel_win32_test PRIVATE
-  _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
-target_link_options(quorvel_win32_test PRIVATE -static)
-target_link_libraries(quorvel_win32_test PRIVATE shell32 advapi32)
+add_executable(quorvel_win32_test ${QUORVEL_E2E_DIR}/win32_test.cpp)
+target_link_libraries(quorvel_win32_test PRIVATE quorvel_by_path)
 
 # The contract with Windows (tests/contract/cases.txt) on the Win32 layer.
 add_executable(quorvel_contract ${CMAKE_SOURCE_DIR}/tests/contract/wine_main.cpp
@@ -61,14 +54,8 @@ add_executable(quorvel_contract ${CMAKE_SOURCE_DIR}/tests/contract/wine_main.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_runner.cpp
   ${CMAKE_SOURCE_DIR}/tests/contract/contract_win32.cpp
   ${CMAKE_SOURCE_DIR}/tests/lines/line_format.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fake/test_text.cpp
-  ${CMAKE_SOURCE_DIR}/tests/by_path.cpp
-  ${CMAKE_SOURCE_DIR}/platform/win32.cpp ${QUORVEL_CORE_SOURCES})
-target_include_directories(quorvel_contract PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(quorvel_contract PRIVATE
-  _WIN32_WINNT=0x0600 WINVER=0x0600 UNICODE _UNICODE)
-target_link_options(quorvel_contract PRIVATE -static)
-target_link_libraries(quorvel_contract PRIVATE shell32 advapi32)
+  ${CMAKE_SOURCE_DIR}/tests/fake/test_text.cpp)
+target_link_libraries(quorvel_contract PRIVATE quorvel_by_path)
 set_target_properties(quorvel_contract PROPERTIES OUTPUT_NAME contract)
 
 find_package(Python3 COMPONENTS Interpreter)

@@ -336,7 +336,7 @@ void LinkNotSetLeavesNoFolder() {
     Fail("the folder made for the link was left", 0);
 }
 
-int main() {
+int wmain() {
   LinkNotSetLeavesNoFolder();
   FileSymlinkIsRefusedOnItsHandle();
   HeldFolderStaysWhereItIs();

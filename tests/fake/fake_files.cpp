@@ -1,5 +1,6 @@
-// The file operations of the platform on the in-memory machine, each
-// refusing what NTFS and Win32 refuse.
+// The file operations of the platform on the in-memory machine, and the
+// tests' own calls by path, each refusing what NTFS and Win32 refuse.
+#include "tests/by_path.h"
 #include "tests/fake/machine_state.h"
 
 namespace fake {
@@ -303,8 +304,11 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
       fake::IsLiteralPath(fake::TextOf(target)) ||
       !fake::ParseStoredPath(fake::TextOf(target), &target_path))
     return LinkResult::kRefused;
+  // An entry on its way out keeps its name, but no create there is told
+  // that the name is taken: it is refused, as an open of it is.
   if (where.node)
-    return LinkResult::kTaken;
+    return where.node->delete_pending ? LinkResult::kRefused
+                                      : LinkResult::kTaken;
   if (where.parent->delete_pending ||
       machine.uncreatable_directories.count(fake::PathKeyOf(where)) ||
       fake::RoomOn(fake::FinalPathOf(*where.parent)[0]) == 0)
@@ -349,6 +353,13 @@ LinkResult MakeLinkIn(Held* folder, const char16_t* name,
   return LinkResult::kMade;
 }
 
+}  // namespace platform
+
+// The calls by path that only the tests make (tests/by_path.h).
+namespace by_path {
+
+using fake::Location;
+
 bool SetAttributes(const char16_t* path, uint32_t attributes) {
   if (!fake::Count("SetAttributes"))
     return false;
@@ -385,4 +396,4 @@ bool RemoveFile(const char16_t* path) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace by_path
