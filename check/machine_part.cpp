@@ -84,7 +84,7 @@ void ReportRewrittenFile(CheckState* state, const guard::HeldFolder& folder,
       severity, path + u" " + why + u"：" + std::u16string(consequence),
       u"attrib " + path + u" 显示 R、H、S 的，用 attrib -r -h -s " + path +
           u" 去掉；是链接、硬链接或文件夹的，看清是什么后删掉它，下次运行"
-          u"重新写（手册 B4）");
+          u"重新写（手册 G7）");
 }
 
 // A client file of the Steam root; false when it is missing.
@@ -131,14 +131,14 @@ bool ReportSteamRoot(CheckState* state) {
     ReportRewrittenFile(
         state, run.config, u"config\\libraryfolders.vdf", kLibraryFileName,
         Severity::kGamesMissing,
-        u"库配置文件不重写，旧文件原样保留（日志写“库配置文件未能"
-        u"重写”，退出码 1）：客户端用旧的库配置文件，列表中的游戏"
+        u"库配置文件不重写，它的副本也不写，旧文件原样保留，日志里"
+        u"没有提示，退出码不变：客户端用旧的库配置文件，列表中的游戏"
         u"可能不全。");
   if (run.steamapps.own())
     ReportRewrittenFile(state, run.steamapps, u"steamapps\\libraryfolders.vdf",
                         kLibraryFileName, Severity::kGamesMissing,
-                        u"库配置文件的副本不重写，旧文件原样保留（日志写“库配置"
-                        u"文件未能重写”，退出码 1）。");
+                        u"库配置文件的副本不重写，旧文件原样保留，日志里没有"
+                        u"提示，退出码不变。");
   bool client = ReportRootFile(state, u"steam.exe");
   if (!ReportRootFile(state, u"gamepatch\\reg.cfg"))
     state->report.AddProblem(

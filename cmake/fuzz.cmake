@@ -40,7 +40,6 @@ list(TRANSFORM QUORVEL_RUN_FUZZER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_executable(helpers_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/helpers_fuzzer.cpp)
 add_executable(run_fuzzer ${QUORVEL_RUN_FUZZER_SOURCES})
 add_executable(key_values_fuzzer ${CMAKE_SOURCE_DIR}/fuzz/key_values_fuzzer.cpp)
-target_link_libraries(key_values_fuzzer PRIVATE quorvel_check)
 
 foreach(target helpers_fuzzer run_fuzzer key_values_fuzzer)
   target_link_libraries(${target} PRIVATE quorvel_test_support quorvel_traced)

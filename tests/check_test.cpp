@@ -539,7 +539,7 @@ TEST(CheckTest, LibraryFilesTheRunMayNotReplaceAreProblems) {
     ASSERT_GE(summary.size(), 3u) << Report();
     EXPECT_TRUE(summary[1].starts_with("1. [游戏缺失或显示未安装] "));
     EXPECT_TRUE(Contains(summary, c.found)) << Report();
-    EXPECT_TRUE(Contains(summary, "手册 B4"));
+    EXPECT_TRUE(Contains(summary, "手册 G7"));
   }
 }
 
