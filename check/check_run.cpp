@@ -10,7 +10,7 @@
 #include "check/last_run.h"
 #include "check/machine_part.h"
 #include "check/platform_part.h"
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 #include "platform/platform.h"
 #include "base/encoding.h"
 #include "library/whole_file.h"

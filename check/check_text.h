@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 
 // The decimal digits of `value`.
 std::u16string Decimal(uint64_t value);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 
 // Creating files or folders in it, changing or removing it or what it
 // holds, changing its rights or taking it over.

@@ -7,7 +7,7 @@
 #include "check/check_text.h"
 #include "context/log_messages.h"
 #include "guard/held_folder.h"
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 #include "steam/steam_layout.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "check/entry_look.h"
 #include "guard/held_folder.h"
 #include "library/mapping.h"
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 #include "steam/steam_layout.h"
 
 ManifestLook LookAtManifest(std::u16string_view game_folder,

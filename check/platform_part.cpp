@@ -10,7 +10,7 @@
 #include "guard/own_file.h"
 #include "launch/launch_steam.h"
 #include "library/random_id.h"
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 #include "platform/platform.h"
 
 namespace {

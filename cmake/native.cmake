@@ -7,7 +7,7 @@ set(QUORVEL_FAKE_SOURCES
   tests/fake/fake_drives.cpp
   tests/fake/fake_files.cpp
   tests/fake/fake_holds.cpp
-  tests/fake/fake_inspection.cpp
+  tests/fake/fake_machine_reads.cpp
   tests/fake/interleave.cpp
   tests/fake/fake_listing.cpp
   tests/fake/fake_machine.cpp

@@ -56,13 +56,13 @@ target_compile_definitions(quorvel_check PRIVATE
 
 # What only the machine check reads over Win32, linked into
 # QuorvelCheck.exe alone.
-add_library(quorvel_win32_inspection STATIC
-  ${CMAKE_SOURCE_DIR}/platform/win32_inspection.cpp)
-target_include_directories(quorvel_win32_inspection PRIVATE
+add_library(quorvel_win32_machine_reads STATIC
+  ${CMAKE_SOURCE_DIR}/platform/win32_machine_reads.cpp)
+target_include_directories(quorvel_win32_machine_reads PRIVATE
                            ${QUORVEL_LAYERS_DIR}/${QUORVEL_SEAM_LAYER})
-target_link_libraries(quorvel_win32_inspection PRIVATE quorvel_win32_flags
+target_link_libraries(quorvel_win32_machine_reads PRIVATE quorvel_win32_flags
                       quorvel_base PUBLIC quorvel_win32 advapi32)
-quorvel_add_layer_test(layer_includes_win32_inspection quorvel_win32_inspection
+quorvel_add_layer_test(layer_includes_win32_machine_reads quorvel_win32_machine_reads
                        ${QUORVEL_SEAM_LAYER})
 
 add_executable(Quorvel WIN32
@@ -76,7 +76,7 @@ add_executable(QuorvelCheck WIN32
 target_compile_definitions(QuorvelCheck PRIVATE
   $<$<COMPILE_LANGUAGE:RC>:QUORVEL_CHECK>)
 target_link_libraries(QuorvelCheck PRIVATE quorvel_check
-                      quorvel_win32_inspection quorvel_win32_flags)
+                      quorvel_win32_machine_reads quorvel_win32_flags)
 
 foreach(program Quorvel QuorvelCheck)
   if(program STREQUAL Quorvel)

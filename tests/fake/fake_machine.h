@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 #include "platform/platform.h"
 
 namespace fake {

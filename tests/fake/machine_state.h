@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 #include "platform/platform.h"
 #include "tests/fake/fake_machine.h"
 #include "tests/fake/test_text.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/inspection.h"
+#include "platform/machine_reads.h"
 #include "platform/win32_support.h"
 
 namespace platform {
